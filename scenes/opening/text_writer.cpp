@@ -1,0 +1,6 @@
+// Not yet written: draws a black frame.
+#include "shell/timeline.h"
+
+void BuildFontGlyphs() {}
+
+void DrawBitmapText(int, int, int, const char*) {}
