@@ -44,6 +44,11 @@ extern SpriteHandle CreditCodeLabel, CreditCodeName, CreditGraphicsLabel, Credit
 extern SpriteHandle CreditMusicLabel, CreditMusicName, BloodyHand, BiohazardPicture, BloodCellsPicture;
 constexpr Color LogoKeyColor = MakeColor(177, 181, 190);
 
+// ---- sprite tables built by scene start-up steps; the shell releases them ----
+extern SpriteHandle ChromeGlyphs[61]; // codes 32..92 (scenes/opening/text_writer.cpp)
+extern SpriteHandle NeonGlyphs[101];  // codes 32..132 (scenes/opening/text_writer.cpp)
+SpriteHandle HeartFrameSprite(int index); // HeartFrames entry 0..10, 0 if none (scenes/closing/heart_wallpaper.cpp)
+
 // ---- sounds held for the whole run (shell/startup.cpp) ------------------------
 extern SoundHandle Music, LoadDisk, TurnOffTV, Horror;
 

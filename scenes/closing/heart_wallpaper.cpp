@@ -7,3 +7,4 @@ void HeartWallpaperScene()
 {
     ClearFrame(0);
 }
+SpriteHandle HeartFrameSprite(int) { return 0; }

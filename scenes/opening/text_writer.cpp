@@ -4,3 +4,5 @@
 void BuildFontGlyphs() {}
 
 void DrawBitmapText(int, int, int, const char*) {}
+SpriteHandle ChromeGlyphs[61];
+SpriteHandle NeonGlyphs[101];
