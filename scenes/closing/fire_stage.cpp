@@ -1,7 +1,198 @@
-// Not yet written: draws a black frame.
-#include "shell/timeline.h"
+// Slot 14: a stage between two mirrored fire bands. A light spot leaves a
+// ringed trail through the middle band, the dot curve and the plasma take the
+// band over later, and at the end the stage slides down to the ghoul portrait.
+#include <array>
+#include <cstring>
+
+#include "scenes/closing/closing.h"
+#include "shell/show.h"
+
+static bool StageCleared = false; // the first frame has blackened the whole Canvas
+static int64_t SpotX = 15;        // light spot's column, Canvas pixels
+static int64_t SpotY = 86;        // light spot's row, pixel-buffer rows (bottom-up)
+static int64_t SpotMode = 0;      // spot colour: 0 yellow, 1 magenta
+static bool SpotStopped = false;  // once true the spot is no longer stamped
+static int64_t SpotPhaseX = 0;    // SineTable index for the swing, steps by 5
+static int64_t SpotPhaseY = 0;    // CosineTable index for the bob, steps by 2
+static float SlideY = 0.0f;       // screen row of the Canvas's top edge in the slide
+
+constexpr Color Magenta = MakeColor(255, 0, 255);
+constexpr Color Blue = MakeColor(0, 0, 255);
+
+// A fire channel from the sum of its four source values: the average rounded
+// down, put out below 30 except for exactly 15, which glows on. One lookup
+// per channel instead of a division and two tests.
+static constexpr std::array<uint8_t, 4 * 255 + 1> FireCutoff = [] {
+    std::array<uint8_t, 4 * 255 + 1> table{};
+    for (int sum = 0; sum <= 4 * 255; ++sum) {
+        int c = sum / 4;
+        if (c > 15 && c < 30)
+            c = 0;
+        if (c < 15)
+            c = 0;
+        table[sum] = uint8_t(c);
+    }
+    return table;
+}();
+
+float FireSlideY()
+{
+    return SlideY;
+}
+
+static void ClearBand()
+{
+    FillRect(0, 50, 320, 140, 0);
+}
+
+// What the central band shows follows the show clock, so a Space skip moves
+// these windows with the timeline.
+static void UpdateBand(int64_t t)
+{
+    if (t > 104100 && t < 104200) {
+        ClearBand();
+        SpotMode = 1;
+    }
+    if (t > 110700 && t < 117300) {
+        ClearBand();
+        SpotStopped = true;
+        DrawDotCurve();
+    }
+    if (t > 117300) {
+        ClearBand();
+        DrawPlasma();
+    }
+}
+
+// Odd columns dark red or black, even ones bright or dull yellow, on the
+// bottom row and the same on the top row. Columns 0 and 319 stay unfed.
+static void FeedEmbers()
+{
+    for (int i = 1; i <= 317; i += 2) {
+        const int32_t r = RandomInt(1);
+        const int32_t s = RandomInt(10);
+        const int32_t red = r == 1 ? 125 : 0;
+        const int32_t yellow = s > 5 ? 255 : 50;
+        PutPixel(i + 1, 239, MakeColor(yellow, yellow, 0));
+        PutPixel(i, 239, MakeColor(red, 0, 0));
+        PutPixel(i, 0, MakeColor(red, 0, 0));
+        PutPixel(i + 1, 0, MakeColor(yellow, yellow, 0));
+    }
+}
+
+// Bottom row up, each row left to right: a pixel averages the three below it
+// (already updated this frame) with itself (as the last frame left it). The
+// top band is only ever written, as the mirror row 239 - y.
+static void SpreadFire()
+{
+    for (int j = 2; j <= 49; ++j) {
+        const int y = 240 - j;
+        for (int k = 1; k <= 318; ++k) {
+            const Color a = GetPixel(k, y + 1);
+            const Color b = GetPixel(k - 1, y + 1);
+            const Color c = GetPixel(k, y);
+            const Color d = GetPixel(k + 1, y + 1);
+            const Color fire = MakeColor(
+                FireCutoff[ColorRed(a) + ColorRed(b) + ColorRed(c) + ColorRed(d)],
+                FireCutoff[ColorGreen(a) + ColorGreen(b) + ColorGreen(c) + ColorGreen(d)],
+                FireCutoff[ColorBlue(a) + ColorBlue(b) + ColorBlue(c) + ColorBlue(d)]);
+            PutPixel(k, y, fire);
+            PutPixel(k, j - 1, fire);
+        }
+    }
+}
+
+// Row 50 shades magenta to blue, row 190 blue to magenta.
+static void DrawRules()
+{
+    SetBackColor(Magenta);
+    SetPenColor(Blue);
+    SetDrawMode(64);
+    SetLinearGradient(0, 1, 320, 1);
+    DrawSegment(0, 50, 320, 1);
+    SetBackColor(Blue);
+    SetPenColor(Magenta);
+    SetLinearGradient(0, 1, 320, 1);
+    DrawSegment(0, 190, 320, 1);
+}
+
+// The whole sum is rounded, so a table value of exactly +-0.5 moves an odd
+// SpotY and leaves an even one.
+static void MoveSpot()
+{
+    SpotX = RoundEven64(double(SpotX) + double(SineTable[SpotPhaseX]) * 10.0);
+    SpotY = RoundEven64(double(SpotY) + double(CosineTable[SpotPhaseY]));
+}
+
+static void AdvanceSpotPhases()
+{
+    SpotPhaseY += 2;
+    SpotPhaseX += 5;
+    if (SpotPhaseY > 360)
+        SpotPhaseY = 0;
+    if (SpotPhaseX > 360)
+        SpotPhaseX = 0;
+}
+
+// The portrait rides on the stage's top edge, so both move as one strip.
+static void Slide(int64_t t)
+{
+    if (t <= 124000)
+        return;
+    BlitOpaque(GhoulPortrait, 0, RoundEven(double(SlideY - 480.0f)));
+    if (SlideY < 480.0f)
+        SlideY = SlideY + 2.5f;
+}
 
 void FireStageScene()
 {
-    ClearFrame(0);
+    const int64_t t = Millis() - ShowStart;
+    if (BeginDraw(SpriteTarget(Canvas))) {
+        SetDrawMode(0);
+        if (!StageCleared) {
+            FillRect(0, 0, 320, 240, 0);
+            StageCleared = true;
+        }
+        UpdateBand(t);
+        FeedEmbers();
+        SpreadFire();
+        DrawRules();
+        EndDraw();
+        MoveSpot();
+        if (!SpotStopped)
+            StampLightSpot(SpotX, SpotY, SpotMode);
+        AdvanceSpotPhases();
+    }
+    Slide(t);
+    BlitOpaque(Canvas, 0, RoundEven(double(SlideY)));
+}
+
+// Adds the brush's brightness to the red already there, unclamped: MakeColor
+// does not mask, so a sum past 255 carries into the next byte and the trail
+// wraps to dark and brightens again (rings). The buffer word is little-endian
+// red first, the layout of a Color, so it is written whole. EndDraw then
+// rederives the alpha bytes the carry may have touched.
+void StampLightSpot(int64_t x, int64_t y, int64_t mode)
+{
+    if (mode != 0 && mode != 1)
+        return;
+    if (!BeginDraw(SpriteTarget(Canvas)))
+        return;
+    uint8_t* const base = PixelBuffer();
+    const int64_t pitch = PixelBufferPitch();
+    const int32_t greenOn = mode == 0 ? 1 : 0;
+    const int32_t blueOn = mode == 1 ? 1 : 0;
+    const Color* brush = LightTable;
+    for (int64_t i = 0; i < 64; ++i) {
+        uint8_t* p = base + (y + i) * pitch + x * 4;
+        for (int k = 0; k < 64; ++k, ++brush, p += 4) {
+            const int32_t light = ColorRed(*brush);
+            if (light == 0)
+                continue;
+            const int32_t m = p[0] + light;
+            const Color word = MakeColor(m, m * greenOn, m * blueOn);
+            std::memcpy(p, &word, 4);
+        }
+    }
+    EndDraw();
 }

@@ -1,0 +1,43 @@
+// What the closing scenes share among their own files, and the few read-only
+// views of scene state that the tests look at.
+#pragma once
+#include <cstdint>
+
+#include "shell/show.h"
+
+// ---- fire stage (fire_stage.cpp) ------------------------------------------------
+void StampLightSpot(int64_t x, int64_t y, int64_t mode);
+// Adds LightTable into the Canvas buffer with its top-left at buffer column x,
+// buffer row y (rows bottom-up); mode 0 yellow, 1 magenta. Opens its own pass.
+float FireSlideY(); // screen row of the Canvas's top edge during the slide
+
+// ---- band fillers (dot_curve_plasma.cpp) ------------------------------------------
+// Both draw with PutPixel into the Canvas pass the fire stage holds open.
+void DrawDotCurve();
+void DrawPlasma();
+
+// ---- greetings (greetings.cpp) ------------------------------------------------------
+struct GreetLine
+{
+    float X = 20.0f;          // screen x of the first glyph
+    float Y = 480.0f;         // screen y of the top edge
+    const char* Text = "";    // the line's text, never null
+};
+const GreetLine& GreetLineAt(int index); // 0..19
+int64_t GreetLineCountNow();             // lines in the scroll so far, 1..20
+float GreetDropY();                      // screen y of the drop's top edge
+SpriteHandle SplashSpriteFor(int64_t dt);
+// The picture drawn over the splashing puddle dt ms after the landing:
+// a splash frame, the calm BloodPuddle after 250 ms, 0 between windows.
+
+// ---- turning heart (heart_wallpaper.cpp) ------------------------------------------
+struct HeartFrameRecord
+{
+    SpriteHandle Sprite = 0; // 30 x 25 shown at 60 x 50 (the broken heart 33 x 25)
+    float X = 0.0f;          // screen x the frame is drawn at
+    float Y = 0.0f;          // screen y the frame is drawn at
+};
+// Entries 0..8 the turning heart, 9 the broken heart, 10 empty. The shell
+// releases the sprites of entries 0..9 at exit.
+extern HeartFrameRecord HeartFrames[11];
+int64_t HeartFrameNow(); // index of the frame shown, 0..8
