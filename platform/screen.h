@@ -37,6 +37,9 @@ int32_t RandomBetween(int32_t max, int32_t min);
 double ATan2(double x, double y); // atan2(y, x), note the argument order
 double DegToRad(double d);        // d * pi / 180
 
+uint64_t PlatformRandomSeed();
+// The clock on the desktop; --seed in the capture tool.
+
 void ShowMessage(const char* title, const char* text, int flags);
 // Modal box with an OK button; blocks until closed. Also goes to stderr.
 
@@ -53,6 +56,8 @@ bool OpenFullScreen(int width, int height, int depth, const char* title, bool sy
 bool OpenWindowed(int width, int height, const char* title);
 // The fallback: a window at the desktop's top-left corner, kept above others.
 void CloseScreen();
+[[noreturn]] void ExitProcess(int status);
+// The very last step, after every service has been stopped.
 
 // ---- the frame -----------------------------------------------------------
 

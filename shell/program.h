@@ -12,6 +12,13 @@ extern int64_t SkipRemainder;  // time left in the slot a Space skip leaves
 enum class Phase { StartUp, Disk, Loading, Show, Exit };
 extern Phase CurrentPhase;
 extern int64_t SceneShowTime; // show time the last scene call saw
+extern int32_t SceneSlot;     // slot whose scene ran last
+
+// Start-up steps (shell/startup.cpp, shell/tables.cpp, shell/program.cpp).
+void StartServices();
+void OpenDisplay(bool fullScreen);
+void FillAngleTables();
+void BuildSceneData(); // sprites, fonts, heart frames, timeline, tables, scene set-up steps
 
 int QuillmoorMain(); // the whole program; returns only through EndProgram
 [[noreturn]] void EndProgram(int status);

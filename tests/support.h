@@ -10,7 +10,8 @@
 
 // Runs the start-up order on the headless device up to the scene set-up
 // steps (services, display, sprites, fonts, heart frames, tables, star field,
-// tunnel, light blobs); no music started, no intros. Seeds the random stream.
+// tunnel, light blobs); of the sounds only TurnOffTV and Horror are loaded;
+// no music, no intros. Seeds the random stream.
 void BootForTest(uint64_t seed = 1);
 
 // The frame as presented last, or as it stands now, top row first, one word

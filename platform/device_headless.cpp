@@ -1,0 +1,134 @@
+// The headless device: a virtual clock that moves only when a frame is
+// presented or the show sleeps, scripted keys, and frames and sound kept in
+// memory. The capture tool and the tests run the show on it.
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/device.h"
+#include "platform/device_headless.h"
+
+static int Fps = 60;                       // virtual frames per second
+static int64_t ClockBase = 0;              // added to the clock (tests set it)
+static int64_t SleptMs = 0;                // all SleepMs so far
+static int64_t PresentedFrames = 0;        // frames presented so far
+static uint64_t Seed = 1;                  // DeviceRandomSeed
+static std::vector<HeadlessKeyEvent> KeyScript; // scripted keys, by time
+static size_t KeyScriptNext = 0;           // first script event not yet delivered
+static int64_t KeyDownFrame[256];        // frame count when a scripted key went down
+static std::vector<DeviceKey> PushedKeys;  // keys pushed by tests
+static HeadlessFrameHook FrameHook = nullptr;
+static HeadlessExitHook ExitHook = nullptr;
+static DeviceMixFn Mixer = nullptr;        // set while audio is open
+static bool FailAudio = false, FailFullScreen = false;
+static bool KeepAudio = false;             // keep every mixed sample
+static std::vector<int16_t> AudioKept;     // interleaved stereo
+static int64_t AudioFramesPulled = 0;      // sample frames mixed so far
+static const uint32_t* LastPixels = nullptr; // the frame buffer last presented
+static std::vector<uint32_t> LastFrameCopy;
+
+void HeadlessSetFps(int fps) { Fps = fps > 0 ? fps : 60; }
+void HeadlessSetSeed(uint64_t seed) { Seed = seed; }
+void HeadlessSetClock(int64_t ms) { ClockBase += ms - DeviceMillis(); }
+void HeadlessAdvanceClock(int64_t ms) { SleptMs += ms; }
+void HeadlessScheduleKeys(const std::vector<HeadlessKeyEvent>& events)
+{
+    KeyScript = events;
+    KeyScriptNext = 0;
+}
+void HeadlessPushKey(int key, bool down) { PushedKeys.push_back({key, down}); }
+void HeadlessSetFrameHook(HeadlessFrameHook hook) { FrameHook = hook; }
+void HeadlessSetExitHook(HeadlessExitHook hook) { ExitHook = hook; }
+void HeadlessKeepAudio(bool keep) { KeepAudio = keep; }
+const std::vector<int16_t>& HeadlessAudio() { return AudioKept; }
+void HeadlessFailAudio(bool fail) { FailAudio = fail; }
+void HeadlessFailFullScreen(bool fail) { FailFullScreen = fail; }
+int64_t HeadlessPresentCount() { return PresentedFrames; }
+
+const std::vector<uint32_t>& HeadlessLastFrame()
+{
+    LastFrameCopy.assign(LastPixels, LastPixels ? LastPixels + 640 * 480 : LastPixels);
+    return LastFrameCopy;
+}
+
+void HeadlessMixFrames(int frames)
+{
+    static int16_t buffer[2 * 4096];
+    while (frames > 0) {
+        int n = frames < 4096 ? frames : 4096;
+        if (Mixer)
+            Mixer(buffer, n);
+        else
+            std::fill(buffer, buffer + 2 * n, int16_t(0));
+        if (KeepAudio)
+            AudioKept.insert(AudioKept.end(), buffer, buffer + 2 * n);
+        AudioFramesPulled += n;
+        frames -= n;
+    }
+}
+
+int64_t DeviceMillis() { return ClockBase + SleptMs + PresentedFrames * 1000 / Fps; }
+void DeviceSleep(int64_t ms) { SleptMs += ms; }
+uint64_t DeviceRandomSeed() { return Seed; }
+
+bool DeviceOpenFullScreen(const char*, bool) { return !FailFullScreen; }
+bool DeviceOpenWindowed(int, int, const char*) { return true; }
+void DeviceCloseDisplay() {}
+
+void DevicePresent(const uint32_t* pixels, int width, int height)
+{
+    LastPixels = pixels;
+    if (FrameHook)
+        FrameHook(pixels, width, height);
+    PresentedFrames++;
+    // Each frame pulls exactly its share of the second's samples, so sound
+    // and picture stay in step in a video.
+    int64_t due = PresentedFrames * 44100 / Fps;
+    if (Mixer || KeepAudio)
+        HeadlessMixFrames(int(due - AudioFramesPulled));
+    else
+        AudioFramesPulled = due;
+}
+
+int DevicePollKeys(DeviceKey* out, int max)
+{
+    int n = 0;
+    int64_t now = DeviceMillis();
+    while (n < max && KeyScriptNext < KeyScript.size() && KeyScript[KeyScriptNext].AtMs <= now) {
+        const HeadlessKeyEvent& e = KeyScript[KeyScriptNext];
+        // A key let go is seen at least one frame after it went down.
+        if (!e.Down && KeyDownFrame[e.Key & 255] == PresentedFrames)
+            break;
+        if (e.Down)
+            KeyDownFrame[e.Key & 255] = PresentedFrames;
+        out[n++] = {e.Key, e.Down};
+        KeyScriptNext++;
+    }
+    size_t taken = 0;
+    while (n < max && taken < PushedKeys.size())
+        out[n++] = PushedKeys[taken++];
+    PushedKeys.erase(PushedKeys.begin(), PushedKeys.begin() + long(taken));
+    return n;
+}
+
+bool DeviceOpenAudio(int, int, DeviceMixFn mix)
+{
+    if (FailAudio)
+        return false;
+    Mixer = mix;
+    return true;
+}
+
+void DeviceCloseAudio() { Mixer = nullptr; }
+void DeviceLockAudio() {}
+void DeviceUnlockAudio() {}
+
+void DeviceMessage(const char* title, const char* text) { std::fprintf(stderr, "%s: %s\n", title, text); }
+
+void DeviceExit(int status)
+{
+    if (ExitHook)
+        ExitHook(status);
+    std::fflush(nullptr);
+    std::exit(status);
+}

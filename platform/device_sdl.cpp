@@ -1,0 +1,279 @@
+// The desktop device: SDL2 drives X11, the renderer, the keyboard, the audio
+// device and message boxes. This is the only file that includes SDL.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "platform/device.h"
+
+using Clock = std::chrono::steady_clock;
+
+static const Clock::time_point ProgramStart = Clock::now(); // Millis() origin
+static SDL_Window* Window = nullptr;
+static SDL_Renderer* Renderer = nullptr;
+static SDL_Texture* FrameTexture = nullptr;  // the 640 x 480 frame, nearest sampling
+static SDL_Texture* ScaledTexture = nullptr; // the frame at a whole multiple, smoothed to the screen
+static SDL_Rect ShownArea;                   // largest 4:3 rectangle of the window
+static std::vector<uint32_t> Upload;         // the frame turned top-down for the texture
+static bool Paced = true;                    // sleep to 60 Hz ourselves
+static double NextFrameAt = 0;               // ms, when pacing
+static SDL_AudioDeviceID Audio = 0;
+static DeviceMixFn Mixer = nullptr;
+
+int64_t DeviceMillis()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ProgramStart).count();
+}
+
+static double PreciseMillis() { return std::chrono::duration<double, std::milli>(Clock::now() - ProgramStart).count(); }
+
+void DeviceSleep(int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+uint64_t DeviceRandomSeed()
+{
+    return uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^
+           uint64_t(Clock::now().time_since_epoch().count());
+}
+
+static bool StartVideo()
+{
+    // The show handles SIGINT and SIGTERM itself, through its exit sequence.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    return SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// Largest 4:3 area of the window, centred; the rest stays black.
+static void FitShownArea()
+{
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(Renderer, &w, &h);
+    int sw = w, sh = w * 3 / 4;
+    if (sh > h) {
+        sh = h;
+        sw = h * 4 / 3;
+    }
+    ShownArea = {(w - sw) / 2, (h - sh) / 2, sw, sh};
+    // Sharp scaling: whole-multiple nearest first, then one smooth step.
+    int k = std::max(1, std::min(sw / 640, sh / 480));
+    if (ScaledTexture)
+        SDL_DestroyTexture(ScaledTexture);
+    ScaledTexture = nullptr;
+    if (k * 640 != sw || k * 480 != sh) {
+        ScaledTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 640 * k, 480 * k);
+        if (ScaledTexture)
+            SDL_SetTextureScaleMode(ScaledTexture, SDL_ScaleModeLinear);
+    }
+}
+
+static bool MakeRenderer(bool vsync)
+{
+    Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    Renderer = SDL_CreateRenderer(Window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
+    if (!Renderer && vsync)
+        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!Renderer)
+        Renderer = SDL_CreateRenderer(Window, -1, 0);
+    if (!Renderer)
+        return false;
+    FrameTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, 640, 480);
+    if (!FrameTexture)
+        return false;
+    SDL_SetTextureScaleMode(FrameTexture, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(FrameTexture, SDL_BLENDMODE_NONE);
+    // Trust the display's vsync only where it runs at about 60 Hz; otherwise
+    // (no vsync, 120/144 Hz, or a rate nobody reports) pace to 60 ourselves.
+    SDL_RendererInfo info;
+    SDL_DisplayMode mode;
+    bool hasVsync = SDL_GetRendererInfo(Renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    bool sixty = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(Window), &mode) == 0 && mode.refresh_rate >= 59 &&
+                 mode.refresh_rate <= 61;
+    Paced = !(hasVsync && sixty);
+    SDL_ShowCursor(SDL_DISABLE);
+    FitShownArea();
+    return true;
+}
+
+static void DestroyDisplay()
+{
+    if (ScaledTexture)
+        SDL_DestroyTexture(ScaledTexture);
+    if (FrameTexture)
+        SDL_DestroyTexture(FrameTexture);
+    if (Renderer)
+        SDL_DestroyRenderer(Renderer);
+    if (Window)
+        SDL_DestroyWindow(Window);
+    ScaledTexture = FrameTexture = nullptr;
+    Renderer = nullptr;
+    Window = nullptr;
+}
+
+// A borderless window over the whole desktop at its own mode: the desktop's
+// video mode is never changed, so nothing needs restoring after a crash.
+bool DeviceOpenFullScreen(const char* title, bool vsync)
+{
+    if (!StartVideo())
+        return false;
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+        return false;
+    Window = SDL_CreateWindow(title, 0, 0, desktop.w, desktop.h,
+                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    if (!Window || !MakeRenderer(vsync)) {
+        DestroyDisplay();
+        return false;
+    }
+    return true;
+}
+
+bool DeviceOpenWindowed(int width, int height, const char* title)
+{
+    if (!StartVideo())
+        return false;
+    Window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
+    if (!Window || !MakeRenderer(true)) {
+        DestroyDisplay();
+        return false;
+    }
+    return true;
+}
+
+void DeviceCloseDisplay()
+{
+    DestroyDisplay();
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+static void PaceTo60()
+{
+    const double period = 1000.0 / 60.0;
+    double now = PreciseMillis();
+    if (NextFrameAt == 0 || now > NextFrameAt + 4 * period)
+        NextFrameAt = now; // late by several frames: start the rhythm again
+    if (now < NextFrameAt)
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(NextFrameAt - now));
+    NextFrameAt += period;
+}
+
+void DevicePresent(const uint32_t* pixels, int width, int height)
+{
+    if (!Renderer)
+        return;
+    Upload.resize(size_t(width) * height);
+    for (int y = 0; y < height; y++)
+        std::copy(pixels + size_t(height - 1 - y) * width, pixels + size_t(height - y) * width,
+                  Upload.begin() + long(y) * width);
+    SDL_UpdateTexture(FrameTexture, nullptr, Upload.data(), width * 4);
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    if (ScaledTexture) {
+        SDL_SetRenderTarget(Renderer, ScaledTexture);
+        SDL_RenderCopy(Renderer, FrameTexture, nullptr, nullptr);
+        SDL_SetRenderTarget(Renderer, nullptr);
+        SDL_RenderCopy(Renderer, ScaledTexture, nullptr, &ShownArea);
+    } else {
+        SDL_RenderCopy(Renderer, FrameTexture, nullptr, &ShownArea);
+    }
+    if (Paced)
+        PaceTo60();
+    SDL_RenderPresent(Renderer);
+    SDL_PumpEvents();
+}
+
+static int KeyCode(SDL_Keycode sym)
+{
+    if (sym == SDLK_ESCAPE)
+        return 27;
+    if (sym == SDLK_SPACE)
+        return 32;
+    return sym > 0 && sym < 256 ? int(sym) : -1;
+}
+
+int DevicePollKeys(DeviceKey* out, int max)
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return 0;
+    int n = 0;
+    SDL_Event e;
+    while (n < max && SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            out[n++] = {27, true}; // closing the window ends the show like Escape
+        } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat) {
+            int k = KeyCode(e.key.keysym.sym);
+            if (k >= 0)
+                out[n++] = {k, e.type == SDL_KEYDOWN};
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && Renderer) {
+            FitShownArea();
+        }
+    }
+    return n;
+}
+
+static void SDLCALL AudioCallback(void*, Uint8* stream, int len)
+{
+    Mixer(reinterpret_cast<int16_t*>(stream), len / 4);
+}
+
+bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix)
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    SDL_AudioSpec want{}, have{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = Uint16(frames);
+    want.callback = AudioCallback;
+    Mixer = mix;
+    Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (Audio == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(Audio, 0);
+    return true;
+}
+
+void DeviceCloseAudio()
+{
+    if (Audio)
+        SDL_CloseAudioDevice(Audio);
+    Audio = 0;
+    if (SDL_WasInit(SDL_INIT_AUDIO))
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void DeviceLockAudio()
+{
+    if (Audio)
+        SDL_LockAudioDevice(Audio);
+}
+
+void DeviceUnlockAudio()
+{
+    if (Audio)
+        SDL_UnlockAudioDevice(Audio);
+}
+
+// Without any display the box fails at once; standard error always has it.
+void DeviceMessage(const char* title, const char* text)
+{
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    std::fflush(stderr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, Window);
+}
+
+void DeviceExit(int status)
+{
+    SDL_Quit();
+    std::fflush(nullptr);
+    std::exit(status);
+}

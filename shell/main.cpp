@@ -1,0 +1,7 @@
+// The show on the desktop: no arguments, no settings, no files.
+#include "shell/program.h"
+
+int main()
+{
+    return QuillmoorMain();
+}

@@ -1,0 +1,133 @@
+// The sequencer: start-up in a fixed order, the two intro phases, one frame
+// loop over the timeline, and the exit sequence.
+#include "shell/program.h"
+
+#include "shell/assets.h"
+#include "shell/timeline.h"
+
+bool ShowRunning = false;
+int64_t ShowStart = 0;
+int32_t CurrentSlot = 0;
+int32_t SwitchIndex = 0;
+int64_t FrameTime = 0;
+int64_t SkipRemainder = 0;
+Phase CurrentPhase = Phase::StartUp;
+int64_t SceneShowTime = 0;
+int32_t SceneSlot = 0;
+
+void BuildSceneData()
+{
+    LoadSprites();
+    BuildFontGlyphs();
+    CutHeartFrames();
+    FillSceneTable();
+    FillSwitchTimes();
+    FillAngleTables();
+    BuildStarField();
+    BuildTunnelTables();
+    PrepareLightBlobs();
+}
+
+static void StartUp()
+{
+    ShowRunning = true;
+    StartServices();
+    OpenDisplay(true);
+    BuildSceneData();
+    // The music sits on its channel, paused at its start, until the show begins.
+    StartSound(Music);
+    SetVolume(Music, 70);
+    SuspendSound(Music);
+}
+
+// Returns false when Escape ends the program from the loading phase.
+static bool LoadingPhase()
+{
+    CurrentPhase = Phase::Loading;
+    ShowStart = Millis();
+    for (;;) {
+        PollKeyboard();
+        DrawLoadingFrame(LoadDisk);
+        PresentFrame();
+        if (IsKeyDown(27))
+            return false;
+        if (WasKeyReleased(32) || Millis() - ShowStart > 5000)
+            return true;
+    }
+}
+
+static void SkipSlot()
+{
+    SkipRemainder = SwitchTimes[SwitchIndex] - (FrameTime - ShowStart);
+    CurrentSlot++;
+    if (CurrentSlot > 22)
+        ShowRunning = false;
+    SwitchIndex++;
+    if (SwitchIndex > 22)
+        SwitchIndex = 22;
+    SetSoundPosition(Music, SwitchTimes[SwitchIndex - 1], 1);
+    ShowStart -= SkipRemainder;
+}
+
+void RunShowFrame()
+{
+    PollKeyboard();
+    SceneShowTime = Millis() - ShowStart;
+    SceneSlot = CurrentSlot;
+    SceneTable[CurrentSlot]();
+    FrameTime = Millis();
+    if (FrameTime - ShowStart > SwitchTimes[SwitchIndex]) {
+        if (CurrentSlot < 22) {
+            CurrentSlot++;
+            SwitchIndex++;
+        } else {
+            ShowRunning = false;
+        }
+    }
+    if (IsKeyDown(27))
+        ShowRunning = false;
+    if (WasKeyReleased(32))
+        SkipSlot();
+    PresentFrame();
+}
+
+[[noreturn]] static void ExitSequence()
+{
+    CurrentPhase = Phase::Exit;
+    HaltSound(Music);
+    ReleaseAllSprites();
+    ReleaseSound(Music);
+    ReleaseSound(LoadDisk);
+    ReleaseSound(TurnOffTV);
+    ReleaseSound(Horror);
+    CloseScreen();
+    EndProgram(0);
+}
+
+int QuillmoorMain()
+{
+    SeedRandom(PlatformRandomSeed());
+    StartUp();
+    CurrentPhase = Phase::Disk;
+    DiskIntro();
+    if (!LoadingPhase())
+        ExitSequence();
+    HaltSound(LoadDisk);
+    CurrentSlot = 0;
+    SwitchIndex = 0;
+    CurrentPhase = Phase::Show;
+    ShowStart = Millis();
+    ContinueSound(Music);
+    while (ShowRunning)
+        RunShowFrame();
+    ExitSequence();
+}
+
+void EndProgram(int status)
+{
+    StopAudio();
+    CloseScreen();
+    StopSprites();
+    StopKeyboard();
+    ExitProcess(status);
+}

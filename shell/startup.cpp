@@ -1,0 +1,48 @@
+// Bringing up the services and the display before anything is drawn. A
+// failure shows its message and ends the program with status 1.
+#include "shell/assets.h"
+#include "shell/program.h"
+#include "shell/show.h"
+
+SoundHandle Music, LoadDisk, TurnOffTV, Horror;
+
+[[noreturn]] static void FailStartUp(const char* text)
+{
+    ShowMessage("Error", text, 0);
+    EndProgram(1);
+}
+
+static SoundHandle LoadEmbeddedSound(const char* file)
+{
+    const EmbeddedFile& f = FindEmbeddedFile(file);
+    return SoundFromMemory(f.Data, f.Size);
+}
+
+// libpng and libvorbisfile are linked in and need no start of their own.
+void StartServices()
+{
+    if (!StartAudio())
+        FailStartUp("Can't sound initialize");
+    if (!StartSprites() || !StartKeyboard())
+        FailStartUp("Can't init sprite or keyboard");
+    if (!(LoadDisk = LoadEmbeddedSound("LoadDisk.wav")))
+        FailStartUp("Can't load LoadDisk");
+    if (!(Music = LoadEmbeddedSound("Music.ogg")))
+        FailStartUp("Can't load music");
+    if (!(TurnOffTV = LoadEmbeddedSound("TurnOffTV.ogg")))
+        FailStartUp("Can't load TurnOffTV");
+    if (!(Horror = LoadEmbeddedSound("Horror.ogg")))
+        FailStartUp("Can't load Horror");
+}
+
+// Without a full-screen window the show goes on in a window rather than with
+// no display at all.
+void OpenDisplay(bool fullScreen)
+{
+    bool open = fullScreen && OpenFullScreen(640, 480, 32, "Quillmoor", true, 60);
+    if (fullScreen && !open)
+        ShowMessage("Error", "Can't open in fullscreen mode", 0);
+    if (!open && !OpenWindowed(640, 480, "Quillmoor"))
+        FailStartUp("Can't open screen");
+    SleepMs(500); // lets the screen settle after it changed
+}

@@ -1,0 +1,173 @@
+// quillmoor-capture: runs the whole program on the headless device and
+// writes what was asked for: PNG frames, a frame log, the mixed sound, a
+// video, per-slot timings, or the embedded assets.
+#include "tools/capture/capture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+
+#include "platform/device_headless.h"
+#include "shell/assets.h"
+#include "shell/program.h"
+#include "shell/timeline.h"
+
+using Clock = std::chrono::steady_clock;
+
+static CaptureOptions Options;           // what the command line asked for
+static FILE* CsvFile = nullptr;          // --frames-csv, open during the run
+static int64_t FrameIndex = 0;           // index of the next presented frame
+static size_t PngAtDone = 0;             // PngAt entries (sorted) already written
+static bool OutputFailed = false;        // some file could not be written
+static Clock::time_point RunStart;       // program start, wall clock
+static Clock::time_point LastFrameEnd;   // end of the previous frame's present
+static double StartupMs = -1;            // program start to the first frame
+static std::vector<double> SlotTimes[SlotCount]; // ms per frame, by slot
+
+static const char* PhaseName(Phase p)
+{
+    return p == Phase::Disk ? "disk" : p == Phase::Loading ? "loading" : "show";
+}
+
+static bool WantFrame(int64_t index)
+{
+    for (auto& r : Options.PngFrames)
+        if (index >= r.first && index <= r.second)
+            return true;
+    return false;
+}
+
+static void SavePng(const std::string& name, const uint32_t* pixels, int w, int h)
+{
+    std::string path = Options.OutDir + "/" + name;
+    if (!WritePng(path, pixels, w, h)) {
+        std::fprintf(stderr, "quillmoor-capture: cannot write %s\n", path.c_str());
+        OutputFailed = true;
+    }
+}
+
+static void OnFrame(const uint32_t* pixels, int w, int h)
+{
+    Clock::time_point now = Clock::now();
+    bool show = CurrentPhase == Phase::Show;
+    if (StartupMs < 0)
+        StartupMs = std::chrono::duration<double, std::milli>(now - RunStart).count();
+    else if (show)
+        SlotTimes[SceneSlot].push_back(std::chrono::duration<double, std::milli>(now - LastFrameEnd).count());
+    if (CsvFile) {
+        if (show)
+            std::fprintf(CsvFile, "%lld,%lld,show,%lld,%d\n", (long long)FrameIndex, (long long)Millis(),
+                         (long long)SceneShowTime, SceneSlot);
+        else
+            std::fprintf(CsvFile, "%lld,%lld,%s,,\n", (long long)FrameIndex, (long long)Millis(),
+                         PhaseName(CurrentPhase));
+    }
+    if (WantFrame(FrameIndex))
+        SavePng("frame-" + std::to_string(FrameIndex) + ".png", pixels, w, h);
+    if (show) {
+        std::set<int64_t> written;
+        while (PngAtDone < Options.PngAt.size() && SceneShowTime >= Options.PngAt[PngAtDone]) {
+            int64_t t = Options.PngAt[PngAtDone++];
+            if (written.insert(t).second)
+                SavePng("show-" + std::to_string(t) + ".png", pixels, w, h);
+        }
+    }
+    if (!Options.VideoFile.empty())
+        VideoFrame(pixels, w, h);
+    FrameIndex++;
+    LastFrameEnd = Clock::now();
+}
+
+static double Percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    size_t i = size_t(p * double(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+static void PrintStats()
+{
+    for (int k = 0; k < SlotCount; k++) {
+        const std::vector<double>& t = SlotTimes[k];
+        if (t.empty())
+            continue;
+        double sum = 0;
+        for (double x : t)
+            sum += x;
+        std::printf("slot=%d scene=%s frames=%zu mean_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", k, SceneName(k), t.size(),
+                    sum / double(t.size()), Percentile(t, 0.99), *std::max_element(t.begin(), t.end()));
+    }
+    std::printf("startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
+    std::printf("total_s=%.3f\n", std::chrono::duration<double>(Clock::now() - RunStart).count());
+}
+
+static void OnExit(int status)
+{
+    if (CsvFile && std::fclose(CsvFile) != 0)
+        OutputFailed = true;
+    CsvFile = nullptr;
+    if (!Options.AudioFile.empty() && !WriteWav(Options.AudioFile, HeadlessAudio(), 44100)) {
+        std::fprintf(stderr, "quillmoor-capture: cannot write %s\n", Options.AudioFile.c_str());
+        OutputFailed = true;
+    }
+    if (!Options.VideoFile.empty() && !VideoClose(HeadlessAudio())) {
+        std::fprintf(stderr, "quillmoor-capture: cannot write %s\n", Options.VideoFile.c_str());
+        OutputFailed = true;
+    }
+    if (Options.Stats)
+        PrintStats();
+    std::fflush(stdout);
+    if (OutputFailed && status == 0)
+        std::_Exit(3);
+}
+
+static int DumpAssets(const std::string& dir)
+{
+    mkdir(dir.c_str(), 0755);
+    for (int i = 0; i < EmbeddedFileCount(); i++) {
+        const EmbeddedFile& f = EmbeddedFileAt(i);
+        std::string path = dir + "/" + f.Name;
+        FILE* out = std::fopen(path.c_str(), "wb");
+        bool ok = out && std::fwrite(f.Data, 1, f.Size, out) == f.Size;
+        if (out && std::fclose(out) != 0)
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "quillmoor-capture: cannot write %s\n", path.c_str());
+            return 3;
+        }
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    RunStart = Clock::now();
+    LastFrameEnd = RunStart;
+    if (!ParseCaptureOptions(argc, argv, Options))
+        return 2;
+    if (!Options.DumpDir.empty())
+        return DumpAssets(Options.DumpDir);
+    std::sort(Options.PngAt.begin(), Options.PngAt.end());
+    if (!Options.PngAt.empty() || !Options.PngFrames.empty())
+        mkdir(Options.OutDir.c_str(), 0755);
+    if (!Options.FramesCsv.empty()) {
+        CsvFile = std::fopen(Options.FramesCsv.c_str(), "w");
+        if (!CsvFile) {
+            std::fprintf(stderr, "quillmoor-capture: cannot write %s\n", Options.FramesCsv.c_str());
+            return 3;
+        }
+        std::fprintf(CsvFile, "frame,program_ms,phase,show_ms,slot\n");
+    }
+    if (!Options.VideoFile.empty() && !VideoOpen(Options.VideoFile, Options.Fps))
+        return 2;
+    HeadlessSetFps(Options.Fps);
+    HeadlessSetSeed(Options.Seed);
+    HeadlessScheduleKeys(Options.Keys);
+    HeadlessKeepAudio(!Options.AudioFile.empty() || !Options.VideoFile.empty());
+    HeadlessSetFrameHook(OnFrame);
+    HeadlessSetExitHook(OnExit);
+    return QuillmoorMain();
+}

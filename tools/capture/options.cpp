@@ -1,0 +1,137 @@
+// Command-line options of quillmoor-capture. The interface is stable: tests,
+// benchmarks and reviews parse what it writes.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/device_headless.h"
+#include "tools/capture/capture.h"
+
+static const char* const Usage =
+    "usage: quillmoor-capture [options]\n"
+    "  --fps N               frames per second of the virtual clock (default 60)\n"
+    "  --seed N              random seed (default 1)\n"
+    "  --keys LIST           space@MS,escape@MS,... key down at program time MS, up a frame later\n"
+    "  --png-at LIST         show times T: first show frame at or after T as show-T.png\n"
+    "  --png-frames LIST     frame indices or ranges A-B as frame-N.png\n"
+    "  --out DIR             folder for PNG files (default .)\n"
+    "  --frames-csv FILE     frame log: frame,program_ms,phase,show_ms,slot\n"
+    "  --audio FILE          the mixed sound as a 44100 Hz 16-bit stereo WAV\n"
+    "  --video FILE          frames and sound encoded by the system's ffmpeg\n"
+    "  --stats               per-slot frame timings, start-up time and total time\n"
+    "  --dump-assets DIR     write every embedded picture and sound, then exit\n"
+    "Exit status: the program's; 2 for bad options; 3 if an output could not be written.\n";
+
+static bool ParseInt(const char* s, int64_t& out)
+{
+    if (!s || !*s)
+        return false;
+    char* end = nullptr;
+    long long v = std::strtoll(s, &end, 10);
+    if (*end != '\0')
+        return false;
+    out = v;
+    return true;
+}
+
+static std::vector<std::string> SplitCommas(const char* s)
+{
+    std::vector<std::string> parts;
+    std::string cur;
+    for (const char* p = s; *p; p++) {
+        if (*p == ',') {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += *p;
+        }
+    }
+    parts.push_back(cur);
+    return parts;
+}
+
+static bool ParseKeys(const char* list, std::vector<HeadlessKeyEvent>& keys)
+{
+    for (const std::string& item : SplitCommas(list)) {
+        size_t at = item.find('@');
+        int64_t ms;
+        if (at == std::string::npos || !ParseInt(item.c_str() + at + 1, ms) || ms < 0)
+            return false;
+        std::string name = item.substr(0, at);
+        int key = name == "space" ? 32 : name == "escape" ? 27 : -1;
+        if (key < 0)
+            return false;
+        keys.push_back({ms, key, true});
+        keys.push_back({ms, key, false}); // delivered one frame after the press
+    }
+    // Stable order by time keeps each press before its release.
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const HeadlessKeyEvent& a, const HeadlessKeyEvent& b) { return a.AtMs < b.AtMs; });
+    return true;
+}
+
+static bool ParseFrames(const char* list, std::vector<std::pair<int64_t, int64_t>>& ranges)
+{
+    for (const std::string& item : SplitCommas(list)) {
+        size_t dash = item.find('-', 1);
+        int64_t a, b;
+        if (dash == std::string::npos) {
+            if (!ParseInt(item.c_str(), a) || a < 0)
+                return false;
+            b = a;
+        } else if (!ParseInt(item.substr(0, dash).c_str(), a) || !ParseInt(item.c_str() + dash + 1, b) || a < 0 ||
+                   b < a) {
+            return false;
+        }
+        ranges.push_back({a, b});
+    }
+    return true;
+}
+
+static bool ParseOne(const char* opt, const char* val, CaptureOptions& o)
+{
+    int64_t n;
+    if (!std::strcmp(opt, "--fps"))
+        return ParseInt(val, n) && n > 0 && n <= 1000 && (o.Fps = int(n), true);
+    if (!std::strcmp(opt, "--seed"))
+        return ParseInt(val, n) && (o.Seed = uint64_t(n), true);
+    if (!std::strcmp(opt, "--keys"))
+        return ParseKeys(val, o.Keys);
+    if (!std::strcmp(opt, "--png-at")) {
+        for (const std::string& t : SplitCommas(val)) {
+            if (!ParseInt(t.c_str(), n))
+                return false;
+            o.PngAt.push_back(n);
+        }
+        return true;
+    }
+    if (!std::strcmp(opt, "--png-frames"))
+        return ParseFrames(val, o.PngFrames);
+    std::string* target = !std::strcmp(opt, "--out")           ? &o.OutDir
+                          : !std::strcmp(opt, "--frames-csv")  ? &o.FramesCsv
+                          : !std::strcmp(opt, "--audio")       ? &o.AudioFile
+                          : !std::strcmp(opt, "--video")       ? &o.VideoFile
+                          : !std::strcmp(opt, "--dump-assets") ? &o.DumpDir
+                                                               : nullptr;
+    if (!target || !*val)
+        return false;
+    *target = val;
+    return true;
+}
+
+bool ParseCaptureOptions(int argc, char** argv, CaptureOptions& o)
+{
+    for (int i = 1; i < argc; i++) {
+        bool ok;
+        if (!std::strcmp(argv[i], "--stats"))
+            ok = (o.Stats = true);
+        else
+            ok = i + 1 < argc && ParseOne(argv[i], argv[i + 1], o) && ++i;
+        if (!ok) {
+            std::fprintf(stderr, "quillmoor-capture: bad option '%s'\n%s", argv[i], Usage);
+            return false;
+        }
+    }
+    return true;
+}

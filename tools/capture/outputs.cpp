@@ -1,0 +1,150 @@
+// The capture's files: PNG frames, the WAV of the mix, and video through the
+// system's ffmpeg (started without a shell, so no path is ever interpreted).
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "tools/capture/capture.h"
+
+extern char** environ;
+
+// Rows come bottom-up as words R | G << 8 | B << 16; PNG wants RGB top-down.
+static void ToRgbTopDown(const uint32_t* pixels, int w, int h, std::vector<uint8_t>& rgb)
+{
+    rgb.resize(size_t(w) * h * 3);
+    for (int y = 0; y < h; y++) {
+        const uint32_t* src = pixels + size_t(h - 1 - y) * w;
+        uint8_t* dst = &rgb[size_t(y) * w * 3];
+        for (int x = 0; x < w; x++, dst += 3) {
+            dst[0] = uint8_t(src[x]);
+            dst[1] = uint8_t(src[x] >> 8);
+            dst[2] = uint8_t(src[x] >> 16);
+        }
+    }
+}
+
+bool WritePng(const std::string& path, const uint32_t* pixels, int w, int h)
+{
+    std::vector<uint8_t> rgb;
+    ToRgbTopDown(pixels, w, h, rgb);
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = uint32_t(w);
+    img.height = uint32_t(h);
+    img.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&img, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+static void Le(std::vector<uint8_t>& v, uint32_t x, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        v.push_back(uint8_t(x >> (8 * i)));
+}
+
+bool WriteWav(const std::string& path, const std::vector<int16_t>& stereo, int rate)
+{
+    uint32_t data = uint32_t(stereo.size() * 2);
+    std::vector<uint8_t> h;
+    for (char c : std::string("RIFF"))
+        h.push_back(uint8_t(c));
+    Le(h, 36 + data, 4);
+    for (char c : std::string("WAVEfmt "))
+        h.push_back(uint8_t(c));
+    Le(h, 16, 4);
+    Le(h, 1, 2);
+    Le(h, 2, 2);
+    Le(h, uint32_t(rate), 4);
+    Le(h, uint32_t(rate * 4), 4);
+    Le(h, 4, 2);
+    Le(h, 16, 2);
+    for (char c : std::string("data"))
+        h.push_back(uint8_t(c));
+    Le(h, data, 4);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(h.data(), 1, h.size(), f) == h.size() &&
+              std::fwrite(stereo.data(), 2, stereo.size(), f) == stereo.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+static std::string VideoPath;   // the file asked for
+static std::string VideoTemp;   // picture-only stream before the sound is added
+static int VideoFps = 60;
+static FILE* VideoPipe = nullptr; // ffmpeg's standard input
+static pid_t VideoPid = -1;
+
+static pid_t Spawn(const std::vector<std::string>& args, int stdinFd)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdinFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+static bool WaitOk(pid_t pid)
+{
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool VideoOpen(const std::string& path, int fps)
+{
+    VideoPath = path;
+    VideoFps = fps;
+    VideoTemp = path + ".picture.mkv";
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    VideoPid = Spawn({"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "640x480",
+                      "-r", std::to_string(fps), "-i", "pipe:0", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
+                      "yuv420p", VideoTemp},
+                     fds[0]);
+    close(fds[0]);
+    if (VideoPid < 0) {
+        close(fds[1]);
+        std::fprintf(stderr, "quillmoor-capture: --video needs the system's ffmpeg, which could not be started\n");
+        return false;
+    }
+    VideoPipe = fdopen(fds[1], "wb");
+    return VideoPipe != nullptr;
+}
+
+void VideoFrame(const uint32_t* pixels, int w, int h)
+{
+    static std::vector<uint8_t> rgb;
+    if (!VideoPipe)
+        return;
+    ToRgbTopDown(pixels, w, h, rgb);
+    std::fwrite(rgb.data(), 1, rgb.size(), VideoPipe);
+}
+
+bool VideoClose(const std::vector<int16_t>& stereo)
+{
+    if (!VideoPipe)
+        return false;
+    std::fclose(VideoPipe);
+    VideoPipe = nullptr;
+    bool ok = WaitOk(VideoPid);
+    std::string wav = VideoPath + ".sound.wav";
+    ok = ok && WriteWav(wav, stereo, 44100);
+    ok = ok && WaitOk(Spawn({"ffmpeg", "-y", "-loglevel", "error", "-i", VideoTemp, "-i", wav, "-c:v", "copy", "-c:a",
+                             "aac", "-b:a", "192k", "-shortest", VideoPath},
+                            -1));
+    std::remove(VideoTemp.c_str());
+    std::remove(wav.c_str());
+    return ok;
+}
