@@ -1,12 +1,154 @@
-// Not yet written: draws a black frame.
+// Slots 9 and 10: the white of the flash dies away, then a grey hilly land,
+// the noise picture used as a height field, scrolls towards the viewer under
+// a cloudy sky, with a bat crossing the top and three flashes at the end.
+#include "scenes/middle/middle.h"
 #include "shell/timeline.h"
+
+static int FadeLevel = 255;          // intensity the white Canvas is shown with, 255..0
+static int FadeStarted = 0;          // 1 from the fade's first frame on
+static int64_t LastFadeStep = 0;     // Millis() of the last fade step
+static int NoiseScrollRow = 0;       // rows the noise picture is scrolled by, 0..299
+static int32_t BatX = 640;           // bat's left edge on the screen
+static int32_t BatY = 480;           // bat's top edge; below the screen until placed
+static int32_t BatFrame = 0;         // wing position shown, 0..3
+static int64_t LastBatStep = 0;      // Millis() of the last bat step
+
+// The perspective depends only on the slice and the Canvas column, and a
+// line's top only on the slice and the sample's red, so the arithmetic of the
+// terrain is done once into these; each frame only looks them up.
+static int TerrainTablesReady = 0;                // 1 once the three tables below are filled
+static int16_t TerrainRows[TerrainSlices];        // noise row v of each slice, before the scroll
+static int16_t TerrainColumns[TerrainSlices][320]; // noise column u of each Canvas column
+static int16_t TerrainTops[TerrainSlices][256];   // top row of the line for each red value
+
+// a and b restart at 2.5 and 1.01 every frame, so each slice gets the same
+// numbers every frame.
+static void FillTerrainTables()
+{
+    float a = 2.5f;
+    float b = 1.01f;
+    for (int i = 0; i < TerrainSlices; ++i) {
+        float f = 299.0f - 299.0f / float(i + 6);
+        b = b + 0.015f;
+        TerrainRows[i] = int16_t(RoundEven(double(f) / double(b)));
+        float w = float(320 - RoundEven(a));
+        float s = w / 300.0f / 1.5f;
+        for (int k = 0; k < 320; ++k)
+            TerrainColumns[i][k] = int16_t(RoundEven(double(k) * double(s) / 1.5));
+        for (int r = 0; r < 256; ++r) {
+            float height = 0.3f * float(r) * (0.005f * float(i) + 0.5f);
+            TerrainTops[i][r] = int16_t(RoundEven(double(i + 119) - double(height)));
+        }
+        a = a + 0.190476194f;
+    }
+    TerrainTablesReady = 1;
+}
+
+static void NeedTerrainTables()
+{
+    if (TerrainTablesReady == 0)
+        FillTerrainTables();
+}
+
+int32_t TerrainSourceRow(int slice)
+{
+    NeedTerrainTables();
+    return TerrainRows[slice];
+}
+
+int32_t TerrainSourceColumn(int slice, int column)
+{
+    NeedTerrainTables();
+    return TerrainColumns[slice][column];
+}
+
+int32_t TerrainLineTop(int slice, int red)
+{
+    NeedTerrainTables();
+    return TerrainTops[slice][red];
+}
+
+int32_t BatLeft() { return BatX; }
+int32_t BatTop() { return BatY; }
+int32_t BatFrameIndex() { return BatFrame; }
 
 void WhiteFadeScene()
 {
     ClearFrame(0);
+    if (FadeStarted == 0) {
+        LastFadeStep = Millis();
+        FadeStarted = 1;
+    }
+    if (Millis() - LastFadeStep > 25) {
+        FadeLevel = FadeLevel >= 20 ? FadeLevel - 20 : 0;
+        LastFadeStep = Millis();
+    }
+    BlitBlended(Canvas, 0, 0, FadeLevel);
+}
+
+// Slice i's line in column k runs from its top down over i + 100 rows; a
+// nearer slice is drawn over a farther one. Every such line reaches at least
+// row 179 + 1.6 i, below where slice i + 1 can start (row 120 + i), so the
+// lines of the slices nearer than i cover one unbroken run of a column from
+// `covered` down to the bottom. Walking from the nearest slice back, a farther
+// line therefore shows only from its top to just above that run: drawing just
+// that part gives the same Canvas as drawing every line whole from the
+// farthest forward, with about 7000 short lines instead of 48000 long ones.
+static void DrawTerrain(int scroll)
+{
+    int16_t covered[320];
+    for (int16_t& row : covered)
+        row = 240;
+    for (int i = TerrainSlices - 1; i >= 0; --i) {
+        const Color* noiseRow = NoisePixels + (TerrainRows[i] + scroll) % 300 * 300;
+        const int16_t* columns = TerrainColumns[i];
+        const int16_t* tops = TerrainTops[i];
+        for (int k = 0; k < 320; ++k) {
+            Color p = noiseRow[columns[k]];
+            int32_t r = ColorRed(p);
+            int32_t y = tops[r]; // a black sample has height 0
+            if (y >= covered[k])
+                continue;
+            if (r == 0)
+                p = MakeColor(1, 1, 1); // never pure black, so never see-through
+            DrawSegment(k, y, 1, covered[k] - y, p);
+            covered[k] = int16_t(y);
+        }
+    }
+}
+
+// Timed events of the frame, on the show clock; skipped with the Canvas.
+static void TerrainEvents()
+{
+    int64_t t = Millis() - ShowStart;
+    if (58000 < t && t < 58100) {
+        BatX = 640;
+        BatY = 40;
+        LastBatStep = Millis();
+    }
+    if ((66290 < t && t < 66390) || (66730 < t && t < 66830) || (67200 < t && t < 67400))
+        WhiteFlashScene();
 }
 
 void TerrainFlightScene()
 {
-    ClearFrame(0);
+    NeedTerrainTables();
+    int scroll = NoiseScrollRow;
+    NoiseScrollRow = (NoiseScrollRow + 1) % 300;
+    BlitOpaque(CloudsPicture, 0, 0);
+    if (BeginDraw(SpriteTarget(Canvas))) {
+        FillRect(0, 0, 320, 240, 0);
+        DrawTerrain(scroll);
+        EndDraw();
+        TerrainEvents();
+    }
+    BlitBlended(Canvas, 0, 0);
+    BlitBlended(BatFrames[BatFrame], BatX, BatY);
+    if (Millis() - LastBatStep > 100) {
+        BatFrame = BatFrame + 1;
+        BatX = BatX - 10;
+        if (BatFrame == 4)
+            BatFrame = 0;
+        LastBatStep = Millis();
+    }
 }
