@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DEBIAN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev libvorbis-dev \
 	libogg-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps openbox \
-	imagemagick sox ffmpeg
+	imagemagick sox ffmpeg time
 
 .PHONY: deps configure build run test bench assets-sheet clean
 
@@ -31,9 +31,8 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 bench: build
-	./$(BUILD)/quillmoor-capture --stats
-	@if [ -x $(BUILD)/quillmoor-bench ]; then ./$(BUILD)/quillmoor-bench; fi
 	@bash bench/startup_and_memory.sh $(BUILD)
+	@if [ -x $(BUILD)/quillmoor-bench ]; then ./$(BUILD)/quillmoor-bench; fi
 
 assets-sheet: build
 	bash tools/assets_sheet.sh $(BUILD) $(BUILD)/assets-sheet
