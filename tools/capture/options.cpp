@@ -124,6 +124,10 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions& o)
 {
     for (int i = 1; i < argc; i++) {
         bool ok;
+        if (!std::strcmp(argv[i], "--help")) {
+            std::fputs(Usage, stdout);
+            std::exit(0);
+        }
         if (!std::strcmp(argv[i], "--stats"))
             ok = (o.Stats = true);
         else
