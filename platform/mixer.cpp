@@ -1,0 +1,239 @@
+// The sound table and the 32-channel mixer. The audio thread only runs
+// MixAudio; every change the show thread makes to a channel is made with the
+// device's audio lock held, so a buffer never sees half a change.
+#include <algorithm>
+
+#include "platform/device.h"
+#include "platform/internal.h"
+#include "platform/sound_store.h"
+
+constexpr int ChannelCount = 32;
+constexpr int MixChunk = 512; // sample frames mixed per pass over the channels
+constexpr int SlotLimit = 0xffff;
+constexpr uint32_t GenerationLimit = 0x7fff;
+
+struct Sound
+{
+    std::vector<int16_t> Samples; // interleaved stereo at 44100 Hz
+    int Volume = 100;             // 0..100
+    int Channel = -1;             // channel it was last started on, or -1
+    uint32_t Generation = 0;      // bumped at release so old handles stop matching
+    bool Live = false;
+};
+
+// A voice of the mixer. Samples points into the owning Sound, which is not
+// freed or resized while a channel plays it (release halts first).
+struct Channel
+{
+    const int16_t* Samples = nullptr; // interleaved stereo
+    int64_t Frames = 0;               // length in sample frames
+    int64_t Position = 0;             // next frame to mix
+    int32_t Factor = 128;             // volume x 128 / 100
+    SoundHandle Owner = 0;            // the sound playing here, 0 when free
+    bool Paused = false;
+};
+
+static std::vector<Sound> Sounds;        // the table; index = slot
+static std::vector<int32_t> FreeSlots;   // released slots ready for reuse
+static Channel Channels[ChannelCount];   // shared with the audio thread
+static int32_t MixBuffer[MixChunk * 2];  // wide sums before the one clamp
+static bool AudioOpen = false;           // StartAudio succeeded and no StopAudio since
+
+static Sound* FindSound(SoundHandle s)
+{
+    if (s <= 0)
+        return nullptr;
+    int32_t slot = (s & 0xffff) - 1;
+    if (slot < 0 || slot >= int32_t(Sounds.size()))
+        return nullptr;
+    Sound& sound = Sounds[size_t(slot)];
+    if (!sound.Live || sound.Generation != (uint32_t(s) >> 16))
+        return nullptr;
+    return &sound;
+}
+
+// The channel s plays (or is paused) on, or nullptr. Call with the lock held:
+// the audio thread frees a channel when its sound runs out.
+static Channel* PlayingChannel(SoundHandle s, const Sound& sound)
+{
+    if (sound.Channel < 0 || Channels[sound.Channel].Owner != s)
+        return nullptr;
+    return &Channels[sound.Channel];
+}
+
+static int32_t VolumeFactor(int volume) { return volume * 128 / 100; }
+
+SoundHandle AddSound(std::vector<int16_t>&& samples)
+{
+    int32_t slot;
+    if (!FreeSlots.empty()) {
+        slot = FreeSlots.back();
+        FreeSlots.pop_back();
+    } else {
+        if (int32_t(Sounds.size()) >= SlotLimit)
+            return 0;
+        slot = int32_t(Sounds.size());
+        Sounds.emplace_back();
+    }
+    Sound& sound = Sounds[size_t(slot)];
+    sound.Samples = std::move(samples);
+    sound.Volume = 100;
+    sound.Channel = -1;
+    sound.Live = true;
+    return SoundHandle((sound.Generation << 16) | uint32_t(slot + 1));
+}
+
+void MixAudio(int16_t* out, int frames)
+{
+    // Quake's way: every channel adds into a wide buffer, and the sum is
+    // clamped to 16 bits once, so loud overlaps saturate instead of wrapping.
+    while (frames > 0) {
+        int n = std::min(frames, MixChunk);
+        std::fill(MixBuffer, MixBuffer + 2 * n, 0);
+        for (Channel& ch : Channels) {
+            if (ch.Owner == 0 || ch.Paused)
+                continue;
+            int64_t count = std::min<int64_t>(n, ch.Frames - ch.Position);
+            const int16_t* src = ch.Samples + 2 * ch.Position;
+            int32_t factor = ch.Factor;
+            for (int64_t i = 0; i < 2 * count; ++i)
+                MixBuffer[i] += src[i] * factor / 128;
+            ch.Position += count;
+            if (ch.Position >= ch.Frames)
+                ch.Owner = 0; // played once to its end: the channel falls silent
+        }
+        for (int i = 0; i < 2 * n; ++i)
+            out[i] = int16_t(std::clamp(MixBuffer[i], -32768, 32767));
+        out += 2 * n;
+        frames -= n;
+    }
+}
+
+bool StartAudio()
+{
+    if (AudioOpen)
+        return true;
+    for (Channel& ch : Channels)
+        ch = Channel{};
+    AudioOpen = DeviceOpenAudio(OutputRate, 512, MixAudio);
+    return AudioOpen;
+}
+
+void StopAudio()
+{
+    if (AudioOpen)
+        DeviceCloseAudio();
+    AudioOpen = false;
+    for (size_t slot = 0; slot < Sounds.size(); ++slot) {
+        const Sound& sound = Sounds[slot];
+        if (sound.Live)
+            ReleaseSound(SoundHandle((sound.Generation << 16) | uint32_t(slot + 1)));
+    }
+}
+
+void StartSound(SoundHandle s)
+{
+    Sound* sound = FindSound(s);
+    if (!sound)
+        return;
+    DeviceLockAudio();
+    if (Channel* ch = PlayingChannel(s, *sound))
+        ch->Owner = 0;
+    sound->Channel = -1;
+    for (int i = 0; i < ChannelCount; ++i) {
+        if (Channels[i].Owner != 0)
+            continue;
+        Channel& ch = Channels[i];
+        ch.Samples = sound->Samples.data();
+        ch.Frames = int64_t(sound->Samples.size() / 2);
+        ch.Position = 0;
+        ch.Factor = VolumeFactor(sound->Volume);
+        ch.Paused = false;
+        ch.Owner = ch.Frames > 0 ? s : 0;
+        sound->Channel = i;
+        break;
+    }
+    // All 32 busy: the sound does not play, as a mixer with no free voice does.
+    DeviceUnlockAudio();
+}
+
+void HaltSound(SoundHandle s)
+{
+    Sound* sound = FindSound(s);
+    if (!sound)
+        return;
+    DeviceLockAudio();
+    if (Channel* ch = PlayingChannel(s, *sound))
+        ch->Owner = 0;
+    DeviceUnlockAudio();
+}
+
+void SetVolume(SoundHandle s, int volume)
+{
+    Sound* sound = FindSound(s);
+    if (!sound)
+        return;
+    sound->Volume = std::clamp(volume, 0, 100);
+    DeviceLockAudio();
+    if (Channel* ch = PlayingChannel(s, *sound))
+        ch->Factor = VolumeFactor(sound->Volume);
+    DeviceUnlockAudio();
+}
+
+void SuspendSound(SoundHandle s)
+{
+    Sound* sound = FindSound(s);
+    if (!sound)
+        return;
+    DeviceLockAudio();
+    if (Channel* ch = PlayingChannel(s, *sound))
+        ch->Paused = true;
+    DeviceUnlockAudio();
+}
+
+void ContinueSound(SoundHandle s)
+{
+    Sound* sound = FindSound(s);
+    if (!sound)
+        return;
+    DeviceLockAudio();
+    if (Channel* ch = PlayingChannel(s, *sound))
+        ch->Paused = false;
+    DeviceUnlockAudio();
+}
+
+void SetSoundPosition(SoundHandle s, int64_t ms, int /*unit: 1, milliseconds, the only one*/)
+{
+    Sound* sound = FindSound(s);
+    if (!sound)
+        return;
+    // Clamped first so the product cannot overflow; a year of sound is plenty.
+    int64_t frame = std::clamp<int64_t>(ms, 0, int64_t(1) << 35) * OutputRate / 1000;
+    DeviceLockAudio();
+    if (Channel* ch = PlayingChannel(s, *sound)) {
+        ch->Position = frame;
+        if (frame >= ch->Frames)
+            ch->Owner = 0; // past the end: it has finished
+    }
+    DeviceUnlockAudio();
+}
+
+void ReleaseSound(SoundHandle s)
+{
+    Sound* sound = FindSound(s);
+    if (!sound)
+        return;
+    HaltSound(s);
+    std::vector<int16_t>().swap(sound->Samples);
+    sound->Live = false;
+    sound->Channel = -1;
+    ++sound->Generation;
+    if (sound->Generation <= GenerationLimit)
+        FreeSlots.push_back(int32_t(sound - Sounds.data()));
+}
+
+int64_t SoundLengthFrames(SoundHandle s)
+{
+    const Sound* sound = FindSound(s);
+    return sound ? int64_t(sound->Samples.size() / 2) : 0;
+}

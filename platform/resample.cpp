@@ -1,0 +1,157 @@
+// Windowed-sinc polyphase resampler: any source rate to 44100 Hz. Each output
+// sample is a dot product of a row of precomputed filter taps with the input
+// around its position, so 22050 -> 44100 is two rows of taps and no per-sample
+// trigonometry. SDL's converter is not used: it drops the last buffer.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+#include "platform/resample.h"
+#include "platform/sound_store.h"
+
+namespace {
+
+constexpr double Cutoff = 0.91;      // pass band edge, as a share of the lower rate's Nyquist frequency
+constexpr double ZeroCrossings = 28; // sinc lobes kept on each side of the centre
+constexpr double KaiserBeta = 8.0;   // window shape: about 80 dB of stop-band rejection
+constexpr int64_t MaxPhases = 4096;  // rational ratios with more phases use this grid
+constexpr double Pi = 3.14159265358979323846;
+
+using Vec4 = float __attribute__((vector_size(16)));
+
+struct Filter
+{
+    int64_t Up = 1, Down = 1;        // output / input = Up / Down in lowest terms
+    int64_t Phases = 1;              // rows of Coefficients
+    int64_t Half = 0;                // input samples of reach before the output position
+    int Taps = 0;                    // per row, a multiple of 8
+    std::vector<float> Coefficients; // Phases x Taps
+};
+
+double BesselI0(double x)
+{
+    // Power series; converges fast for the arguments a Kaiser window uses.
+    double sum = 1.0, term = 1.0, q = x * x / 4.0;
+    for (int k = 1; k < 64 && term > 1e-17 * sum; ++k) {
+        term *= q / (double(k) * k);
+        sum += term;
+    }
+    return sum;
+}
+
+// Low-pass with cutoff fcut (cycles per input sample), Kaiser-windowed to
+// +-halfWidth input samples; tau is the distance from the output position.
+double Kernel(double tau, double fcut, double halfWidth)
+{
+    double x = tau / halfWidth;
+    if (std::fabs(x) >= 1.0)
+        return 0.0;
+    double window = BesselI0(KaiserBeta * std::sqrt(1.0 - x * x)) / BesselI0(KaiserBeta);
+    double a = 2.0 * fcut * tau;
+    double sinc = a == 0.0 ? 1.0 : std::sin(Pi * a) / (Pi * a);
+    return 2.0 * fcut * sinc * window;
+}
+
+Filter MakeFilter(int64_t rate)
+{
+    Filter f;
+    int64_t g = std::gcd(rate, int64_t(OutputRate));
+    f.Up = OutputRate / g;
+    f.Down = rate / g;
+    // Up-sampling keeps the source band; down-sampling must also cut what
+    // the output cannot hold.
+    double fcut = 0.5 * std::min(1.0, double(f.Up) / double(f.Down)) * Cutoff;
+    f.Half = int64_t(std::ceil(ZeroCrossings / (2.0 * fcut)));
+    f.Taps = int((2 * f.Half + 7) / 8 * 8);
+    f.Phases = std::min(f.Up, MaxPhases);
+    f.Coefficients.resize(size_t(f.Phases) * size_t(f.Taps));
+    for (int64_t p = 0; p < f.Phases; ++p) {
+        float* row = &f.Coefficients[size_t(p) * size_t(f.Taps)];
+        double phase = double(p) / double(f.Phases), sum = 0.0;
+        for (int j = 0; j < f.Taps; ++j) {
+            // Tap j reads input sample n - Half + 1 + j for output position n + phase.
+            double k = Kernel(phase + double(f.Half - 1 - j), fcut, double(f.Half));
+            row[j] = float(k);
+            sum += k;
+        }
+        for (int j = 0; j < f.Taps; ++j)
+            row[j] = float(row[j] / sum); // exact unity gain at DC for every phase
+    }
+    return f;
+}
+
+int16_t ToSample(float v)
+{
+    float scaled = std::clamp(v * 32768.0f, -32768.0f, 32767.0f);
+    return int16_t(std::lrint(scaled)); // nearest, halves to even
+}
+
+// The channel with Half zeros in front and enough behind for the last row.
+std::vector<float> Padded(const std::vector<float>& in, const Filter& f)
+{
+    std::vector<float> padded(size_t(f.Half) + in.size() + size_t(f.Taps) + 2, 0.0f);
+    std::copy(in.begin(), in.end(), padded.begin() + f.Half);
+    return padded;
+}
+
+float Dot(const float* x, const float* c, int taps)
+{
+    // Two four-lane accumulators; loads go through memcpy as rows and
+    // input positions are not 16-byte aligned.
+    Vec4 a0 = {0, 0, 0, 0}, a1 = {0, 0, 0, 0};
+    for (int j = 0; j < taps; j += 8) {
+        Vec4 x0, x1, c0, c1;
+        std::memcpy(&x0, x + j, 16);
+        std::memcpy(&x1, x + j + 4, 16);
+        std::memcpy(&c0, c + j, 16);
+        std::memcpy(&c1, c + j + 4, 16);
+        a0 += x0 * c0;
+        a1 += x1 * c1;
+    }
+    Vec4 a = a0 + a1;
+    return (a[0] + a[1]) + (a[2] + a[3]);
+}
+
+} // namespace
+
+bool ConvertToOutput(const std::vector<float>& left, const std::vector<float>& right, int64_t rate,
+                     std::vector<int16_t>& out)
+{
+    out.clear();
+    if (rate < 1 || rate > MaxSourceRate || (!right.empty() && right.size() != left.size()))
+        return false;
+    bool mono = right.empty();
+    const std::vector<float>& second = mono ? left : right;
+    int64_t frames = int64_t(left.size());
+    if (rate == OutputRate) {
+        out.resize(size_t(frames) * 2);
+        for (int64_t i = 0; i < frames; ++i) {
+            out[size_t(2 * i)] = ToSample(left[size_t(i)]);
+            out[size_t(2 * i + 1)] = ToSample(second[size_t(i)]);
+        }
+        return true;
+    }
+    Filter f = MakeFilter(rate);
+    int64_t outFrames = (frames * f.Up + f.Down - 1) / f.Down; // covers the whole source
+    out.resize(size_t(outFrames) * 2);
+    std::vector<float> paddedLeft = Padded(left, f);
+    std::vector<float> paddedRight = mono ? std::vector<float>() : Padded(right, f);
+    for (int64_t k = 0; k < outFrames; ++k) {
+        // Output k sits at input position k x Down / Up = n + rem / Up.
+        int64_t position = k * f.Down;
+        int64_t n = position / f.Up, rem = position % f.Up, p = rem;
+        if (f.Phases != f.Up) {
+            p = (rem * f.Phases + f.Up / 2) / f.Up;
+            if (p == f.Phases) {
+                p = 0;
+                ++n;
+            }
+        }
+        const float* row = &f.Coefficients[size_t(p) * size_t(f.Taps)];
+        float l = Dot(&paddedLeft[size_t(n + 1)], row, f.Taps);
+        out[size_t(2 * k)] = ToSample(l);
+        out[size_t(2 * k + 1)] = mono ? out[size_t(2 * k)] : ToSample(Dot(&paddedRight[size_t(n + 1)], row, f.Taps));
+    }
+    return true;
+}

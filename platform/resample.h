@@ -1,0 +1,17 @@
+// Sample-rate conversion of decoded sounds to the output rate; used by the
+// sound decoder only.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// Highest source rate accepted (Hz); higher rates would need filters of
+// thousands of taps and no real file has them.
+constexpr int64_t MaxSourceRate = 1000000;
+
+// Converts one sound to interleaved stereo 16-bit at 44100 Hz. left and right
+// hold the source channels as floats in -1..1 at `rate` Hz; an empty right
+// means mono (copied to both sides). The result lasts as long as the source,
+// rounded up to a whole output frame: no tail is lost. False (and out left
+// empty) for a rate outside 1..MaxSourceRate.
+bool ConvertToOutput(const std::vector<float>& left, const std::vector<float>& right, int64_t rate,
+                     std::vector<int16_t>& out);

@@ -1,0 +1,12 @@
+// Between the sound decoder and the mixer; the show never includes this.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/sound.h"
+
+constexpr int OutputRate = 44100;
+
+// Takes ownership of decoded sound: interleaved stereo sample frames at
+// OutputRate. Returns the new handle at volume 100 (0 if the table is full).
+SoundHandle AddSound(std::vector<int16_t>&& samples);
