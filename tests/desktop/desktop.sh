@@ -9,6 +9,8 @@ work=$(mktemp -d)
 display=":$((90 + RANDOM % 100))"
 fail=0
 note() { echo "desktop: $*"; }
+# Waits up to $2 seconds for process $1 to end, checking every 50 ms.
+wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
 check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
 
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -30,6 +32,7 @@ geometry=$(xdotool getwindowgeometry "$win" 2>/dev/null | awk '/Geometry/{print 
 check "window covers the screen ($geometry)" '[ "$geometry" = "1280x1024" ]'
 sleep 2
 import -window root "$work/shot.png"
+[ -n "${QUILLMOOR_SHOT:-}" ] && cp "$work/shot.png" "$QUILLMOOR_SHOT"
 mean=$(convert "$work/shot.png" -colorspace gray -format '%[fx:mean]' info:)
 check "the screen is not black (mean $mean)" 'awk "BEGIN{exit !($mean > 0.02)}"'
 xdotool key space
@@ -37,7 +40,7 @@ sleep 0.3
 check "still running after Space" 'kill -0 $pid 2>/dev/null'
 start=$(date +%s%N)
 xdotool key Escape
-timeout 5 tail --pid=$pid -f /dev/null
+wait_gone $pid 5
 wait $pid
 status=$?
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
@@ -63,7 +66,7 @@ for _ in $(seq 50); do
 done
 check "an Error box is shown" '[ -n "$box" ]'
 [ -n "$box" ] && xdotool key --window "$box" Return
-timeout 5 tail --pid=$pid -f /dev/null
+wait_gone $pid 5
 kill $pid 2>/dev/null
 wait $pid
 status=$?
@@ -75,7 +78,7 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out2.raw" "$bin" 2>/dev/null &
 pid=$!
 timeout 10 xdotool search --sync --name '^Quillmoor$' >/dev/null
 kill -TERM $pid
-timeout 5 tail --pid=$pid -f /dev/null
+wait_gone $pid 5
 wait $pid
 status=$?
 check "SIGTERM exits 0 (got $status)" '[ $status -eq 0 ]'

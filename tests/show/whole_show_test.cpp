@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,7 @@ struct FrameRow
     int Slot = -1;
 };
 
-struct Run
+struct ShowRun
 {
     int Status = -1;
     std::vector<FrameRow> Rows;
@@ -31,11 +32,18 @@ static const int64_t Switch[23] = {9300,  9400,   10600,  23700,  23800,  27600,
                                    53950, 54500,  67400,  80600,  97500,  97600,  127300, 163300,
                                    163400, 183000, 183100, 189600, 196000, 196500, 204000};
 
-static std::string Capture() { return std::string(std::getenv("QUILLMOOR_BUILD")) + "/quillmoor-capture"; }
-
-static Run RunCapture(const std::string& name, const std::string& args)
+// The capture tool sits next to this test binary in the build folder.
+static std::string Capture()
 {
-    Run run;
+    char path[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string dir(path, n > 0 ? size_t(n) : 0);
+    return dir.substr(0, dir.rfind('/')) + "/quillmoor-capture";
+}
+
+static ShowRun RunCapture(const std::string& name, const std::string& args)
+{
+    ShowRun run;
     run.Dir = testing::TempDir() + "show-" + name;
     std::string cmd = "mkdir -p '" + run.Dir + "' && '" + Capture() + "' --frames-csv '" + run.Dir +
                       "/f.csv' --out '" + run.Dir + "' " + args + " > '" + run.Dir + "/out.txt' 2>&1";
@@ -63,7 +71,7 @@ static Run RunCapture(const std::string& name, const std::string& args)
     return run;
 }
 
-static int Count(const Run& run, const char* phase)
+static int Count(const ShowRun& run, const char* phase)
 {
     int n = 0;
     for (const FrameRow& r : run.Rows)
@@ -71,7 +79,7 @@ static int Count(const Run& run, const char* phase)
     return n;
 }
 
-static const FrameRow* First(const Run& run, const char* phase)
+static const FrameRow* First(const ShowRun& run, const char* phase)
 {
     for (const FrameRow& r : run.Rows)
         if (r.Phase == phase)
@@ -81,7 +89,7 @@ static const FrameRow* First(const Run& run, const char* phase)
 
 TEST(WholeShow, RunsEveryPhaseAndSlotInOrderAndEndsJustAfter204000)
 {
-    Run run = RunCapture("plain", "--png-at 9350");
+    ShowRun run = RunCapture("plain", "--png-at 9350");
     ASSERT_EQ(run.Status, 0);
     ASSERT_GT(Count(run, "disk"), 0);
     const FrameRow* loading = First(run, "loading");
@@ -109,7 +117,7 @@ TEST(WholeShow, RunsEveryPhaseAndSlotInOrderAndEndsJustAfter204000)
 
 TEST(WholeShow, TheFlashAt9350IsPureWhite)
 {
-    Run run = RunCapture("flash", "--png-at 9350 --png-frames 0");
+    ShowRun run = RunCapture("flash", "--png-at 9350 --png-frames 0");
     ASSERT_EQ(run.Status, 0);
     png_image img;
     std::memset(&img, 0, sizeof img);
@@ -126,7 +134,7 @@ TEST(WholeShow, TheFlashAt9350IsPureWhite)
 
 TEST(WholeShow, SpaceJumpsTheShowClockToTheEndOfTheSlot)
 {
-    Run run = RunCapture("skip", "--fps 30 --keys space@12000");
+    ShowRun run = RunCapture("skip", "--fps 30 --keys space@12000");
     ASSERT_EQ(run.Status, 0);
     const FrameRow* prev = nullptr;
     bool jumped = false;
@@ -153,7 +161,7 @@ TEST(WholeShow, EscapeInEachPhaseEndsTheProgramWithStatusZero)
         {"esc-show", "escape@20000", 1, 1, 1},
     };
     for (auto c : cases) {
-        Run run = RunCapture(c.Name, std::string("--keys ") + c.Keys);
+        ShowRun run = RunCapture(c.Name, std::string("--keys ") + c.Keys);
         EXPECT_EQ(run.Status, 0) << c.Name;
         EXPECT_EQ(Count(run, "disk") > 0, c.Disk > 0) << c.Name;
         EXPECT_EQ(Count(run, "loading") > 0, c.Loading > 0) << c.Name;
@@ -166,7 +174,7 @@ TEST(WholeShow, EscapeInEachPhaseEndsTheProgramWithStatusZero)
 TEST(WholeShow, SpaceInAnIntroEndsOnlyThatPhase)
 {
     // 500 ms settle, then the disk intro: Space 300 ms in ends it.
-    Run run = RunCapture("space-disk", "--keys space@800,space@2000 --fps 30");
+    ShowRun run = RunCapture("space-disk", "--keys space@800,space@2000 --fps 30");
     ASSERT_EQ(run.Status, 0);
     const FrameRow* loading = First(run, "loading");
     const FrameRow* show = First(run, "show");
