@@ -27,10 +27,7 @@ TEST(BloodCells, CellZeroStartsThirtyTimesItsSizeCentred)
     cell.DisplayHeight = 104;
     cell.Zoom = 30.0f;
     ClearFrame(0);
-    ZoomBloodCells(72150); // window start excluded
-    EXPECT_EQ(GetSpriteWidth(cell.Sprite), 112);
-    EXPECT_EQ(cell.Zoom, 30.0f);
-    ZoomBloodCells(72151);
+    ZoomBloodCells(72151); // the first frame inside the window, at angle 0
     EXPECT_EQ(GetSpriteWidth(cell.Sprite), 3360);
     EXPECT_EQ(GetSpriteHeight(cell.Sprite), 3120);
     EXPECT_EQ(cell.Zoom, 30.0f - 0.7f);
@@ -112,7 +109,8 @@ TEST(BloodCells, CellsOutsideTheirWindowsAreLeftAlone)
 {
     BootForTest();
     ZoomBloodCells(70000);
-    ZoomBloodCells(73500); // cell 0's end, excluded
+    ZoomBloodCells(72150); // cell 0's start, excluded
+    ZoomBloodCells(73500); // and its end
     ZoomBloodCells(80000); // cell 7's end
     for (const MovingSprite& cell : BloodCellFrames)
         EXPECT_EQ(cell.Zoom, 30.0f);

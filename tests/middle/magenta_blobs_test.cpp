@@ -58,7 +58,8 @@ TEST(StampBlob, SpotLiesUpsideDownInTheCanvas)
     EXPECT_EQ(CanvasPixel(132, 189), 0u);           // table row 0, distance 32: dark
     EXPECT_EQ(CanvasPixel(132, 190), 0u);           // below the square
     EXPECT_EQ(CanvasPixel(132, 125), 0u);           // above it
-    EXPECT_EQ(CanvasPixel(195, 157), Magenta(7));   // table column 63
+    EXPECT_EQ(CanvasPixel(163, 157), Magenta(7));   // table column 63
+    EXPECT_EQ(CanvasPixel(164, 157), 0u);           // right of the square
 }
 
 // ---- motion ---------------------------------------------------------------------------

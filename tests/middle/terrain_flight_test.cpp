@@ -95,6 +95,7 @@ TEST(Terrain, LineTops)
 // ---- terrain drawing -------------------------------------------------------------------
 
 // Every line drawn whole, farthest slice first, straight from the description.
+// Values kept as 32-bit floats are floats; what is only rounded is exact.
 static std::vector<uint32_t> PaintTerrain(int scroll)
 {
     std::vector<uint32_t> canvas(320 * 240, 0);
@@ -102,17 +103,17 @@ static std::vector<uint32_t> PaintTerrain(int scroll)
     for (int i = 0; i < 150; ++i) {
         float f = 299.0f - 299.0f / float(i + 6);
         b = b + 0.015f;
-        int v = int(std::nearbyint(f / b));
+        int v = int(std::nearbyint(double(f) / double(b)));
         float w = float(320 - int(std::nearbyint(a)));
         float s = w / 300.0f / 1.5f;
         for (int k = 0; k < 320; ++k) {
-            int u = int(std::nearbyint(k * s / 1.5f));
+            int u = int(std::nearbyint(k * double(s) / 1.5));
             Color p = NoisePixels[(v + scroll) % 300 * 300 + u];
             int r = ColorRed(p);
             if (r == 0)
                 p = MakeColor(1, 1, 1);
             float height = 0.3f * float(r) * (0.005f * float(i) + 0.5f);
-            int y = int(std::nearbyint(float(i + 119) - height));
+            int y = int(std::nearbyint(double(i + 119) - double(height)));
             for (int row = std::max(y, 0); row < std::min(y + i + 100, 240); ++row)
                 canvas[size_t(row) * 320 + k] = p;
         }
@@ -145,9 +146,13 @@ TEST(Terrain, CanvasMatchesEveryLineDrawnWhole)
             std::vector<uint32_t> expected = PaintTerrain(frame % 300);
             std::vector<uint32_t> canvas = ReadCanvas();
             int wrong = 0;
-            for (size_t e = 0; e < canvas.size(); ++e)
-                wrong += canvas[e] != expected[e];
-            EXPECT_EQ(wrong, 0) << "frame " << frame;
+            size_t first = 0;
+            for (size_t e = 0; e < canvas.size(); ++e) {
+                if (canvas[e] != expected[e] && wrong++ == 0)
+                    first = e;
+            }
+            EXPECT_EQ(wrong, 0) << "frame " << frame << ", first at " << first % 320 << "," << first / 320
+                                << ": " << std::hex << canvas[first] << " instead of " << expected[first];
         }
     }
 }
