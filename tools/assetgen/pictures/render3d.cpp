@@ -224,13 +224,22 @@ Image MakeBloodCellsPicture()
         float X, Y, R, Tilt, Spin;
     };
     std::vector<Placed> cells;
-    for (int i = 0; i < 64; i++)
-        cells.push_back({RngRange(rng, -10, 330), RngRange(rng, -10, 250), RngRange(rng, 11, 24),
-                         RngRange(rng, 0, 1.3f) * RngRange(rng, 0.3f, 1.0f), RngRange(rng, 0, 3.1415927f)});
+    // One cell per square of a jittered 10 x 8 grid keeps the slide evenly
+    // crowded; a second, deeper layer of smaller cells shows between them.
+    for (int layer = 0; layer < 2; layer++)
+        for (int gy = 0; gy < 8; gy++)
+            for (int gx = 0; gx < 10; gx++) {
+                float x = (float(gx) + RngRange(rng, 0.1f, 0.9f)) * 33.0f - 5.0f;
+                float y = (float(gy) + RngRange(rng, 0.1f, 0.9f)) * 31.0f - 4.0f;
+                float r = layer == 0 ? RngRange(rng, 9, 14) : RngRange(rng, 15, 22);
+                if (layer == 1 && RngFloat(rng) < 0.45f)
+                    continue;
+                cells.push_back({x, y, r, RngRange(rng, 0, 1.3f) * RngRange(rng, 0.3f, 1.0f), RngRange(rng, 0, 3.1415927f)});
+            }
     std::sort(cells.begin(), cells.end(), [](const Placed& a, const Placed& b) { return a.R < b.R; });
     for (const Placed& c : cells) {
         float fr = std::sqrt((c.X - 160) * (c.X - 160) + (c.Y - 120) * (c.Y - 120)) / 190.0f;
-        float light = (0.55f + 0.45f * (c.R - 11) / 13) * (1.0f - 0.6f * fr * fr);
+        float light = (0.45f + 0.55f * (c.R - 9) / 13) * (1.0f - 0.6f * fr * fr);
         PaintCell(im, CellView{c.Tilt, c.Spin}, c.X, c.Y, c.R, VioletRamp, 7, Rgb8{20, 6, 32}, light);
     }
     KeepOpaque(im);

@@ -186,11 +186,17 @@ Image MakeSlabsPicture()
             size_t i = size_t(y) * im.W + x;
             if (d < 0) {
                 // Slab: a raised plateau with a bevelled edge, worn and cracked.
-                WorleyResult cr = WorleyNoise(fx / 30.0f, fy / 30.0f, 0, 0, 0.9f, seed + 1);
+                // Cracks: cell borders of warped cellular noise, so they wander.
+                float wx = fx / 30.0f + 0.25f * FbmNoise(fx / 9.0f, fy / 9.0f, 0, 0, 3, 0.5f, seed + 7);
+                float wy = fy / 30.0f + 0.25f * FbmNoise(fx / 9.0f + 4.0f, fy / 9.0f, 0, 0, 3, 0.5f, seed + 8);
+                WorleyResult cr = WorleyNoise(wx, wy, 0, 0, 0.9f, seed + 1);
                 float crack = Smoothstep(0.025f, 0.0f, cr.F2 - cr.F1) *
                               Smoothstep(0.45f, 0.6f, ValueNoise(fx / 20.0f, fy / 20.0f, 0, 0, seed + 2));
                 HeightAt(hf, x, y) = 6.0f + 3.0f * Smoothstep(0.0f, 5.0f, -d) + 0.35f * grain - 1.5f * crack;
-                tint[i] = 0.05f * FbmNoise(fx / 40.0f, fy / 40.0f, 0, 0, 3, 0.5f, seed + 3) - 0.3f * crack;
+                // Weathering: broad stains and darker blotches of lichen.
+                float stain = FbmNoise(fx / 40.0f, fy / 40.0f, 0, 0, 3, 0.5f, seed + 3);
+                float lichen = Smoothstep(0.25f, 0.45f, FbmNoise(fx / 12.0f, fy / 12.0f, 0, 0, 4, 0.5f, seed + 9));
+                tint[i] = 0.1f * stain - 0.12f * lichen - 0.3f * crack;
                 mortar[i] = -1; // marks slab
             } else {
                 // Cobbles: rounded stones between mortar joints.
@@ -337,13 +343,11 @@ Image MakeFloppyPicture()
             case PartLabel: {
                 // The label, written across in red marker: QUILLMOOR, and ruled lines.
                 int lu = int(std::floor(u + 54.0f)), lv = int(std::floor(v - 4.0f));
-                bool ink = TextInk("QUILLMOOR", 2, lu, lv - 4);
-                bool small = TextInk("1.44 MB   DISK 1/1", 1, int(std::floor(u + 52.0f)), int(std::floor(v - 60.0f)));
+                // Marker strokes are broad: the letters are drawn twice, a pixel apart.
+                bool ink = TextInk("QUILLMOOR", 2, lu, lv - 4) || TextInk("QUILLMOOR", 2, lu - 1, lv - 4);
                 bool rule = (lv > 20 && (lv - 20) % 9 == 0 && std::fabs(u) < 56) || (lv == -6 && std::fabs(u) < 60);
                 if (ink)
                     SetPixel(im, x, y, 170, 14, 24);
-                else if (small)
-                    SetPixel(im, x, y, 40, 44, 70);
                 else if (rule)
                     PutRgb(im, x, y, {120, 140, 190});
                 else
