@@ -19,16 +19,16 @@ std::vector<uint32_t> Written(int font, int x, int y, const char* text)
 
 // Sheet pixel under glyph pixel (gx, gy) of the character; the sheets are
 // read once per test.
-uint32_t ChromeSheetPixel(char ch, int gx, int gy)
+uint32_t ChromeSheetPixel(int code, int gx, int gy)
 {
     static const std::vector<uint32_t> sheet = SpritePixels(ChromeFontSheet);
-    const int j = ch - 32;
+    const int j = code - 32;
     return sheet[size_t(32 * (j / 10) + gy) * 320 + 32 * (j % 10) + gx];
 }
-uint32_t NeonSheetPixel(char ch, int gx, int gy)
+uint32_t NeonSheetPixel(int code, int gx, int gy)
 {
     static const std::vector<uint32_t> sheet = SpritePixels(NeonFontSheet);
-    const int j = ch - 32;
+    const int j = code - 32;
     return sheet[size_t(31 * (j / 10) + 6 + gy) * 320 + 32 * (j % 10) + 5 + gx];
 }
 
@@ -65,7 +65,7 @@ TEST(TextWriter, EveryGlyphIsItsSheetWindowWithBlackTransparent)
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
             {
-                const uint32_t sheet = ChromeSheetPixel(char(32 + j), x, y);
+                const uint32_t sheet = ChromeSheetPixel(32 + j, x, y);
                 ASSERT_EQ(glyph[size_t(y) * 32 + x], sheet) << "chrome " << j << " " << x << "," << y;
                 lit += sheet != 0;
             }
@@ -76,7 +76,7 @@ TEST(TextWriter, EveryGlyphIsItsSheetWindowWithBlackTransparent)
         ASSERT_EQ(glyph.size(), 21u * 21u);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 21; ++x)
-                ASSERT_EQ(glyph[size_t(y) * 21 + x], NeonSheetPixel(char(32 + j), x, y))
+                ASSERT_EQ(glyph[size_t(y) * 21 + x], NeonSheetPixel(32 + j, x, y))
                     << "neon " << j << " " << x << "," << y;
         for (int x = 0; x < 21; ++x)
             ASSERT_EQ(glyph[size_t(20) * 21 + x], 0u) << "neon last row " << j;
@@ -142,7 +142,6 @@ TEST(TextWriter, LinesThatMustLookAlike)
         {"lower case is upper-cased (chrome)", 1, 10, "quillmoor, (x)", 1, 10, "QUILLMOOR, (X)"},
         {"lower case is upper-cased (neon)", 2, 10, "greetings to all", 2, 10, "GREETINGS TO ALL"},
         {"a chrome backslash takes no room", 1, 50, "A\\B", 1, 50, "AB"},
-        {"a neon backslash takes its 42", 2, 0, "\\B", 2, 42, "B"},
         {"glyphs left of the frame still advance the pen", 1, -128, "XYZ", 1, 0, "Z"},
         {"neon glyphs left of the frame still advance the pen", 2, -42 * 5, "ABCDEF", 2, 0, "F"},
         {"an empty text draws nothing", 1, 0, "", 2, 0, ""},
@@ -157,6 +156,9 @@ TEST(TextWriter, LinesThatMustLookAlike)
         const std::vector<uint32_t> b = Written(c.FontB, c.XB, 300, c.TextB);
         EXPECT_TRUE(FrameRegionEquals(a, b, 0, 0, 640, 480)) << c.Why;
     }
+    // A neon backslash is drawn from the sheet and takes its 42.
+    EXPECT_TRUE(FrameRegionEquals(Written(2, 0, 300, "\\B"), Written(2, 42, 300, "B"), 42, 0, 640, 480));
+    EXPECT_FALSE(FrameRegionEquals(Written(2, 0, 300, "\\"), blank, 0, 0, 640, 480));
     // The alike pairs above must not all be blank frames.
     EXPECT_FALSE(FrameRegionEquals(Written(1, 10, 300, "QUILLMOOR"), blank, 0, 0, 640, 480));
     EXPECT_FALSE(FrameRegionEquals(Written(2, 0, 300, "F"), blank, 0, 0, 640, 480));
