@@ -134,13 +134,17 @@ static void AdvanceSpotPhases()
         SpotPhaseX = 0;
 }
 
-// The portrait rides on the stage's top edge, so both move as one strip.
-static void Slide(int64_t t)
+// The portrait and the stage are both placed from this frame's SlideY and
+// only then is it stepped, so the portrait's lower edge meets the stage's
+// upper edge in every frame: (-480, 0), (-478, 2), (-475, 5), ... Stepping
+// between the two blits would leave two or three rows of the last frame
+// showing between them.
+static void BlitStageAndSlide(int64_t t)
 {
-    if (t <= 124000)
-        return;
-    BlitOpaque(GhoulPortrait, 0, RoundEven(double(SlideY - 480.0f)));
-    if (SlideY < 480.0f)
+    if (t > 124000)
+        BlitOpaque(GhoulPortrait, 0, RoundEven(double(SlideY - 480.0f)));
+    BlitOpaque(Canvas, 0, RoundEven(double(SlideY)));
+    if (t > 124000 && SlideY < 480.0f)
         SlideY = SlideY + 2.5f;
 }
 
@@ -163,8 +167,7 @@ void FireStageScene()
             StampLightSpot(SpotX, SpotY, SpotMode);
         AdvanceSpotPhases();
     }
-    Slide(t);
-    BlitOpaque(Canvas, 0, RoundEven(double(SlideY)));
+    BlitStageAndSlide(t);
 }
 
 // Adds the brush's brightness to the red already there, unclamped: MakeColor
