@@ -358,6 +358,8 @@ void PaintMouth(Paint& p)
             float r2 = dx * dx + dy * dy;
             if (r2 < 1) {
                 Rgb c = Scale(Rgb{48, 2, 8}, 1.0f - 0.6f * std::sqrt(1 - r2));
+                if (fy > MouthY + 0.5f) // blood pools behind the lower lip
+                    c = Mix(Rgb{150, 6, 18}, Rgb{70, 0, 8}, Clamp01(std::fabs(dx) * 1.4f));
                 float top = MouthY - 5.5f * std::sqrt(std::fmax(0.0f, 1 - dx * dx));
                 float bottom = MouthY + 5.5f * std::sqrt(std::fmax(0.0f, 1 - dx * dx));
                 int tooth = int((fx - 214.0f) / 3.6f);
@@ -387,7 +389,7 @@ struct Stream
 // Blood runs from the lower lip; the middle stream is the one the show's
 // drops fall from.
 const Stream BloodStreams[] = {
-    {231.8f, 100, 30, 3.6f}, {221.0f, 99, 15, 2.2f}, {245.0f, 100, 22, 2.4f},
+    {232.6f, 99, 30, 3.6f}, {221.0f, 99, 15, 2.2f}, {245.0f, 100, 22, 2.4f},
     {238.5f, 101, 9, 1.6f},  {226.0f, 101, 6, 1.4f}, {214.5f, 97, 8, 1.5f},
 };
 

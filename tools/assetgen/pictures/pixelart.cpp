@@ -301,36 +301,54 @@ struct HeartHit
 {
     bool Hit;
     float Nx, Ny, Nz; // unit normal in view space
-    float Lx;         // the hit's x on the heart itself, for the glint
 };
 
-// Orthographic ray along -z through (x, y) against the heart turned by
-// `turn` radians about the vertical axis.
-static HeartHit TraceHeart(float x, float y, float turn)
+// Depth of the first surface point along an orthographic ray through (x, y)
+// towards -z, against the heart turned by `turn` radians about the vertical
+// axis; false when the ray misses.
+static bool HeartDepth(float x, float y, float turn, float* depth)
 {
     float c = std::cos(turn), s = std::sin(turn);
-    auto field = [&](float vx, float vy, float vz) { return HeartField(vx * c - vz * s, vy, vx * s + vz * c); };
-    HeartHit h = {false, 0, 0, 1, 0};
+    auto field = [&](float vz) { return HeartField(x * c - vz * s, y, x * s + vz * c); };
     float prev = 1.6f;
-    if (field(x, y, prev) < 0)
-        return h;
     for (float z = 1.6f - 0.01f; z > -1.6f; z -= 0.01f) {
-        if (field(x, y, z) < 0) {
+        if (field(z) < 0) {
             float lo = z, hi = prev; // bisect to the surface
             for (int i = 0; i < 20; i++) {
                 float mid = 0.5f * (lo + hi);
-                (field(x, y, mid) < 0 ? lo : hi) = mid;
+                (field(mid) < 0 ? lo : hi) = mid;
             }
-            const float e = 0.004f;
-            float gx = field(x + e, y, hi) - field(x - e, y, hi);
-            float gy = field(x, y + e, hi) - field(x, y - e, hi);
-            float gz = field(x, y, hi + e) - field(x, y, hi - e);
-            float len = std::sqrt(gx * gx + gy * gy + gz * gz) + 1e-12f;
-            h = {true, gx / len, gy / len, gz / len, x * c - hi * s};
-            return h;
+            *depth = hi;
+            return true;
         }
         prev = z;
     }
+    return false;
+}
+
+// The heart field is flat (a cube) along its middle, so its gradient gives
+// no normal there; the normal comes from the depths of neighbouring rays.
+static HeartHit TraceHeart(float x, float y, float turn)
+{
+    HeartHit h = {false, 0, 0, 1};
+    float z;
+    if (!HeartDepth(x, y, turn, &z))
+        return h;
+    const float e = 0.02f;
+    auto slope = [&](float dx, float dy) {
+        float zp, zm;
+        bool p = HeartDepth(x + dx, y + dy, turn, &zp), m = HeartDepth(x - dx, y - dy, turn, &zm);
+        if (p && m)
+            return (zp - zm) / (2 * e);
+        if (p)
+            return (zp - z) / e;
+        if (m)
+            return (z - zm) / e;
+        return 0.0f;
+    };
+    float sx = slope(e, 0), sy = slope(0, e);
+    float len = std::sqrt(sx * sx + sy * sy + 1);
+    h = {true, -sx / len, -sy / len, 1 / len};
     return h;
 }
 
@@ -356,10 +374,10 @@ static void ShadeHeartPixel(Image& im, int px, int py, const HeartHit& h)
 }
 
 // Heart-space units a pixel and where the heart's origin falls in a 30 x 25
-// frame: the heart spans x -1.14..1.14 and y -1.0..1.24 at full face, which
-// leaves a row above and below for the outline.
-constexpr float HeartUnit = 0.0985f;
-constexpr float HeartCx = 15.0f, HeartCy = 13.6f;
+// frame: the heart spans x -1.14..1.14 and y -1.0..1.24 at full face, rows
+// 2..22, which leaves room above and below for the outline.
+constexpr float HeartUnit = 0.105f;
+constexpr float HeartCx = 15.0f, HeartCy = 13.5f;
 
 static void DrawHeartFrame(Image& im, int x0, float turn)
 {
@@ -375,7 +393,7 @@ static void DrawHeartFrame(Image& im, int x0, float turn)
 // tipped apart about the bottom point.
 static void DrawBrokenHeart(Image& im, int x0)
 {
-    const float tipX = 16.5f, tipY = 23.5f;
+    const float tipX = 16.5f, tipY = 23.0f;
     for (int half = 0; half < 2; half++) {
         float side = half ? 1.0f : -1.0f;
         float a = side * 0.1f, shift = side * 1.6f;
@@ -384,7 +402,7 @@ static void DrawBrokenHeart(Image& im, int x0)
                 // Undo the tilt and shift to find the point of the whole heart.
                 float dx = float(x) + 0.5f - tipX - shift, dy = float(y) + 0.5f - tipY;
                 float ux = dx * std::cos(a) + dy * std::sin(a), uy = -dx * std::sin(a) + dy * std::cos(a);
-                float hx = ux + 15.0f, hy = uy + 23.5f; // frame coordinates of the unbroken heart
+                float hx = ux + 15.0f, hy = uy + 23.0f; // frame coordinates of the unbroken heart
                 float crack = 15.0f + ((int(hy) / 3) % 2 ? 1.6f : -1.6f) * Clamp01(hy / 4.0f);
                 if ((hx < crack) != (half == 0))
                     continue;
