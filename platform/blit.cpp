@@ -16,18 +16,23 @@ namespace {
 int32_t ColumnTable[FrameW];
 int32_t RowTable[FrameH];
 
+// Source words of one frame row, gathered before blending so the blend runs
+// over two plain arrays.
+uint32_t GatheredRow[FrameW];
+
 // ---- pixel operations ------------------------------------------------------
-// Small records whose call operator the compiler inlines into the loops;
-// alpha (top byte) is 0 exactly for transparent pixels.
+// Small records whose Pixel the compiler inlines into the loops; alpha (top
+// byte) is 0 exactly for transparent pixels. Each Pixel is a select, not a
+// branch, so the row loops over plain arrays vectorise.
 
 struct OpaqueOp // transparent shows black
 {
-    void operator()(uint32_t s, uint32_t& d) const { d = (s >> 24) ? (s & 0xffffff) : 0u; }
+    uint32_t Pixel(uint32_t s, uint32_t) const { return (s >> 24) ? (s & 0xffffff) : 0u; }
 };
 
 struct CopyOp // full intensity: opaque pixels replace the frame
 {
-    void operator()(uint32_t s, uint32_t& d) const { d = (s >> 24) ? (s & 0xffffff) : d; }
+    uint32_t Pixel(uint32_t s, uint32_t d) const { return (s >> 24) ? (s & 0xffffff) : d; }
 };
 
 // (src x i + dst x (255 - i) + 127) / 255 per channel. Red and blue ride in
@@ -45,22 +50,18 @@ inline uint32_t MixPixel(uint32_t srcRB, uint32_t srcG, uint32_t d, uint32_t inv
 struct BlendOp
 {
     uint32_t Intensity, Inverse;
-    void operator()(uint32_t s, uint32_t& d) const
+    uint32_t Pixel(uint32_t s, uint32_t d) const
     {
-        if (s >> 24)
-            d = MixPixel((s & 0xff00ff) * Intensity + 0x7f007f, ((s >> 8) & 0xff) * Intensity + 0x7f, d,
-                         Inverse);
+        uint32_t mixed =
+            MixPixel((s & 0xff00ff) * Intensity + 0x7f007f, ((s >> 8) & 0xff) * Intensity + 0x7f, d, Inverse);
+        return (s >> 24) ? mixed : d;
     }
 };
 
 struct TintOp // the tint's share of the sum is the same for every pixel
 {
     uint32_t TintRB, TintG, Inverse;
-    void operator()(uint32_t s, uint32_t& d) const
-    {
-        if (s >> 24)
-            d = MixPixel(TintRB, TintG, d, Inverse);
-    }
+    uint32_t Pixel(uint32_t s, uint32_t d) const { return (s >> 24) ? MixPixel(TintRB, TintG, d, Inverse) : d; }
 };
 
 uint32_t* FrameRow(int py) { return FrameWords() + size_t(FrameH - 1 - py) * FrameW; }
@@ -137,14 +138,20 @@ bool PlanAxisBlit(const Sprite& sp, int x, int y, int64_t dw, int64_t dh, bool m
 
 template <class Op> void RunAxisBlit(const uint32_t* pixels, const AxisBlit& plan, Op op)
 {
-    // Quake's warp trick: both tables are built once, so each pixel is one
-    // lookup, dst[px] = row[column[px]].
-    const int32_t* columns = ColumnTable;
+    // Quake's warp trick: both tables are built once, so gathering a row is
+    // one lookup per pixel, row[column[px]]; a frame row that samples the
+    // same source row as the one above reuses the gathered words. The blend
+    // then runs over two plain arrays.
     for (int py = plan.Y0; py < plan.Y1; ++py) {
-        const uint32_t* row = pixels + RowTable[py];
-        uint32_t* dst = FrameRow(py);
+        if (py == plan.Y0 || RowTable[py] != RowTable[py - 1]) {
+            const uint32_t* row = pixels + RowTable[py];
+            for (int px = plan.X0; px < plan.X1; ++px)
+                GatheredRow[px] = row[ColumnTable[px]];
+        }
+        const uint32_t* __restrict src = GatheredRow;
+        uint32_t* __restrict dst = FrameRow(py);
         for (int px = plan.X0; px < plan.X1; ++px)
-            op(row[columns[px]], dst[px]);
+            dst[px] = op.Pixel(src[px], dst[px]);
     }
 }
 
@@ -160,10 +167,8 @@ void RunAxisOpaque(const uint32_t* pixels, const AxisBlit& plan)
             continue;
         }
         const uint32_t* row = pixels + RowTable[py];
-        for (int px = plan.X0; px < plan.X1; ++px) {
-            uint32_t s = row[ColumnTable[px]];
-            dst[px] = (s >> 24) ? (s & 0xffffff) : 0u;
-        }
+        for (int px = plan.X0; px < plan.X1; ++px)
+            dst[px] = OpaqueOp{}.Pixel(row[ColumnTable[px]], 0);
     }
 }
 
@@ -225,7 +230,7 @@ void RunTurnedBlit(const Sprite& sp, int x, int y, double dw, double dh, bool mi
         uint32_t* dst = FrameRow(py);
         for (int px = start; px < end; ++px, fx += fixStepX, fy += fixStepY) {
             if (uint64_t(fx) < limitX && uint64_t(fy) < limitY)
-                op(top[int64_t(fx >> 32) - (fy >> 32) * w], dst[px]);
+                dst[px] = op.Pixel(top[int64_t(fx >> 32) - (fy >> 32) * w], dst[px]);
         }
     }
 }

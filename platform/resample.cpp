@@ -113,6 +113,35 @@ float Dot(const float* x, const float* c, int taps)
     return (a[0] + a[1]) + (a[2] + a[3]);
 }
 
+// Whole-number up-sampling (Down = 1, as 22050 -> 44100): output L m + p is
+// row p against inputs m + 1 onwards, so for a block of m each tap is one
+// long multiply-add down the input, which the compiler vectorises.
+void UpsampleWhole(const Filter& f, const std::vector<float>& padded, int64_t outFrames, int16_t* out)
+{
+    constexpr int64_t Block = 1024;
+    static float sums[Block];
+    const int64_t up = f.Up;
+    for (int64_t m0 = 0; m0 * up < outFrames; m0 += Block) {
+        for (int64_t p = 0; p < up; ++p) {
+            int64_t count = std::min(Block, (outFrames - p + up - 1) / up - m0);
+            if (count <= 0)
+                continue;
+            std::fill(sums, sums + count, 0.0f);
+            const float* row = &f.Coefficients[size_t(p) * size_t(f.Taps)];
+            // Four taps per pass so each sum is loaded and stored a quarter as often.
+            for (int j = 0; j < f.Taps; j += 4) {
+                const float c0 = row[j], c1 = row[j + 1], c2 = row[j + 2], c3 = row[j + 3];
+                const float* __restrict x = &padded[size_t(m0 + 1 + j)];
+                float* __restrict acc = sums;
+                for (int64_t i = 0; i < count; ++i)
+                    acc[i] += c0 * x[i] + c1 * x[i + 1] + c2 * x[i + 2] + c3 * x[i + 3];
+            }
+            for (int64_t i = 0; i < count; ++i)
+                out[2 * (up * (m0 + i) + p)] = ToSample(sums[i]);
+        }
+    }
+}
+
 } // namespace
 
 bool ConvertToOutput(const std::vector<float>& left, const std::vector<float>& right, int64_t rate,
@@ -137,6 +166,16 @@ bool ConvertToOutput(const std::vector<float>& left, const std::vector<float>& r
     out.resize(size_t(outFrames) * 2);
     std::vector<float> paddedLeft = Padded(left, f);
     std::vector<float> paddedRight = mono ? std::vector<float>() : Padded(right, f);
+    if (f.Down == 1) {
+        UpsampleWhole(f, paddedLeft, outFrames, out.data());
+        if (mono) {
+            for (int64_t k = 0; k < outFrames; ++k)
+                out[size_t(2 * k + 1)] = out[size_t(2 * k)];
+        } else {
+            UpsampleWhole(f, paddedRight, outFrames, out.data() + 1);
+        }
+        return true;
+    }
     for (int64_t k = 0; k < outFrames; ++k) {
         // Output k sits at input position k x Down / Up = n + rem / Up.
         int64_t position = k * f.Down;
