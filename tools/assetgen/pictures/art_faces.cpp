@@ -130,13 +130,15 @@ void PaintFeatures(std::vector<Rgb>& tile)
         auto X = [&](int x) { return side ? 79 - x : x; };
         for (int y = 24; y <= 30; y++)
             for (int x = 21; x <= 29; x++) {
-                float dx = (float(x) - 24.8f) / 3.0f, dy = (float(y) - 27.0f) / 2.4f;
+                float dx = (float(x) - 24.8f) / 3.4f, dy = (float(y) - 27.0f) / 2.8f;
                 if (dx * dx + dy * dy < 1)
                     put(X(x), y, Rgb{34, 12, 26});
             }
-        put(X(24), 27, Rgb{255, 48, 32});
-        put(X(25), 27, Rgb{170, 14, 14});
-        put(X(24), 26, Rgb{120, 10, 14});
+        // A glowing eye, two by two, so it survives the wallpaper's zoom.
+        put(X(24), 26, Rgb{255, 90, 60});
+        put(X(25), 26, Rgb{230, 30, 24});
+        put(X(24), 27, Rgb{220, 26, 20});
+        put(X(25), 27, Rgb{150, 10, 12});
         put(X(16), 34, Rgb{30, 10, 16}); // nostril
         put(X(17), 34, Rgb{60, 26, 34});
         // The mouth: a dark slit with a few crooked teeth.
