@@ -1,5 +1,5 @@
 // Blits of a sprite's display rectangle onto the frame: scaled, mirrored and
-// turned, nearest sampling. Every blit clips first and then walks only the
+// turned, nearest sampling (bilinear when smoothing is asked for). Every blit clips first and then walks only the
 // destination pixels that are on the frame, so a display size of thousands of
 // pixels costs no more than the screen area it covers.
 #include <algorithm>
@@ -192,7 +192,35 @@ Span SolveSpan(double f0, double d, double limit)
     return a < b ? Span{a, b} : Span{b, a};
 }
 
-template <class Op>
+// Smoothing: bilinear over the opaque ones of the four source pixels around
+// the sample point (32.32 position fx, fy); the nearest pixel alone decides
+// transparency, so keyed edges stay crisp and no key colour bleeds in.
+inline uint32_t SmoothSample(const uint32_t* top, int32_t w, int32_t h, int64_t fx, int64_t fy)
+{
+    uint32_t nearest = top[(fx >> 32) - (fy >> 32) * w];
+    if (!(nearest >> 24))
+        return nearest;
+    int64_t u = fx - (int64_t(1) << 31), v = fy - (int64_t(1) << 31); // from pixel centres
+    uint32_t wu = uint32_t(u >> 24) & 0xff, wv = uint32_t(v >> 24) & 0xff;
+    int32_t x0 = std::max(int32_t(u >> 32), 0), y0 = std::max(int32_t(v >> 32), 0);
+    int32_t x1 = std::min(int32_t(u >> 32) + 1, w - 1), y1 = std::min(int32_t(v >> 32) + 1, h - 1);
+    const uint32_t p[4] = {top[x0 - int64_t(y0) * w], top[x1 - int64_t(y0) * w], top[x0 - int64_t(y1) * w],
+                           top[x1 - int64_t(y1) * w]};
+    const uint32_t weight[4] = {(256 - wu) * (256 - wv), wu * (256 - wv), (256 - wu) * wv, wu * wv};
+    uint32_t r = 0, g = 0, b = 0, total = 0;
+    for (int k = 0; k < 4; ++k) {
+        uint32_t wk = (p[k] >> 24) ? weight[k] : 0u;
+        r += (p[k] & 0xff) * wk;
+        g += ((p[k] >> 8) & 0xff) * wk;
+        b += ((p[k] >> 16) & 0xff) * wk;
+        total += wk;
+    }
+    if (total == 0)
+        return nearest;
+    return ((r + total / 2) / total) | ((g + total / 2) / total) << 8 | ((b + total / 2) / total) << 16 | 0xff000000u;
+}
+
+template <bool Smooth, class Op>
 void RunTurnedBlit(const Sprite& sp, int x, int y, double dw, double dh, bool mirrorX, bool mirrorY,
                    double degrees, Op op)
 {
@@ -229,8 +257,10 @@ void RunTurnedBlit(const Sprite& sp, int x, int y, double dw, double dh, bool mi
         int64_t fy = std::llround((sy + (start - x0) * stepY) * One);
         uint32_t* dst = FrameRow(py);
         for (int px = start; px < end; ++px, fx += fixStepX, fy += fixStepY) {
-            if (uint64_t(fx) < limitX && uint64_t(fy) < limitY)
-                dst[px] = op.Pixel(top[int64_t(fx >> 32) - (fy >> 32) * w], dst[px]);
+            if (uint64_t(fx) < limitX && uint64_t(fy) < limitY) {
+                uint32_t sample = Smooth ? SmoothSample(top, w, h, fx, fy) : top[(fx >> 32) - (fy >> 32) * w];
+                dst[px] = op.Pixel(sample, dst[px]);
+            }
         }
     }
 }
@@ -247,8 +277,12 @@ template <class Op> void BlitWith(const Sprite& sp, int x, int y, Op op, bool op
         return;
     double angle = sp.Angle;
     int q = angle == 0.0 ? 0 : angle == 90.0 ? 1 : angle == 180.0 ? 2 : angle == 270.0 ? 3 : -1;
+    if (SmoothingRequested()) {
+        RunTurnedBlit<true>(sp, x, y, double(dw), double(dh), mirrorX, mirrorY, angle, op);
+        return;
+    }
     if (q < 0) {
-        RunTurnedBlit(sp, x, y, double(dw), double(dh), mirrorX, mirrorY, angle, op);
+        RunTurnedBlit<false>(sp, x, y, double(dw), double(dh), mirrorX, mirrorY, angle, op);
         return;
     }
     AxisBlit plan;

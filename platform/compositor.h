@@ -33,5 +33,8 @@ SpriteHandle AddSprite(int w, int h);
 // alpha = 0 where red, green and blue equal the key, else 255.
 void ApplyColorKey(Sprite& sprite);
 
+// SetSpriteSmoothing's setting, for every blit: true samples bilinearly.
+bool SmoothingRequested();
+
 // draw.cpp: a released sprite ends the drawing pass that is open on it.
 void DrawTargetReleased(SpriteHandle s);

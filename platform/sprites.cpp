@@ -22,7 +22,7 @@ constexpr int64_t PixelLimit = int64_t(1) << 28;
 static std::vector<Sprite> Sprites;    // the table; index = slot
 static std::vector<int32_t> FreeSlots; // released slots ready for reuse
 static uint32_t FrameStore[FrameW * FrameH]; // the frame, bottom row first
-static int Smoothing = 0;              // as last asked; every blit samples nearest
+static bool Smoothing = false;         // bilinear sampling instead of nearest
 
 uint32_t* FrameWords() { return FrameStore; }
 
@@ -162,11 +162,9 @@ void SetSpriteAngle(SpriteHandle s, double degrees, int relative)
     sprite->Angle = angle >= 360.0 ? 0.0 : angle;
 }
 
-void SetSpriteSmoothing(int on)
-{
-    // Only nearest sampling is offered: the show asks for nothing else.
-    Smoothing = on;
-}
+void SetSpriteSmoothing(int on) { Smoothing = on != 0; }
+
+bool SmoothingRequested() { return Smoothing; }
 
 void SetSpriteColorKey(SpriteHandle s, Color key)
 {

@@ -254,6 +254,27 @@ TEST(TurnedBlit, HugeTurnedDisplayCoversTheFrameAroundItsCentre)
     EXPECT_EQ(FrameAt(320, 240), ColourAt(150, 120));
 }
 
+TEST(SmoothedBlit, BlendsNeighboursButKeepsKeyedEdgesCrisp)
+{
+    // Red and blue shown 4 wide: frame pixel 1 samples at 0.75 source pixels,
+    // a quarter of the way from red's centre to blue's.
+    SpriteHandle s = SpriteOf(3, 1, {MakeColor(200, 0, 0), MakeColor(0, 0, 200), 0});
+    SetSpriteScale(s, 6, 1);
+    SetSpriteSmoothing(1);
+    ClearFrame(Marker);
+    BlitBlended(s, 0, 0);
+    EXPECT_EQ(FrameAt(0, 0), MakeColor(200, 0, 0));
+    EXPECT_EQ(FrameAt(1, 0), MakeColor(150, 0, 50));
+    EXPECT_EQ(FrameAt(2, 0), MakeColor(50, 0, 150));
+    EXPECT_EQ(FrameAt(3, 0), MakeColor(0, 0, 200)); // its transparent neighbour adds nothing
+    EXPECT_EQ(FrameAt(4, 0), Marker);
+    SetSpriteSmoothing(0);
+    ClearFrame(Marker);
+    BlitBlended(s, 0, 0);
+    EXPECT_EQ(FrameAt(1, 0), MakeColor(200, 0, 0));
+    EXPECT_EQ(FrameAt(2, 0), MakeColor(0, 0, 200));
+}
+
 // ---- intensity, tint, key ---------------------------------------------------
 
 constexpr Color Under = MakeColor(10, 20, 250);  // the frame below
