@@ -105,9 +105,8 @@ static const char* const Strokes[95] = {
     "0,7.5 2,5.5 4,7.5 6,9.5 8,7.5",                                      // ~
 };
 
-const char* StrokeGlyph(int code) { return code >= 32 && code <= 126 ? Strokes[code - 32] : ""; }
-
-bool HasStrokeGlyph(int code) { return StrokeGlyph(code)[0] != 0; }
+// Each entry holds polylines "x,y x,y ...; x,y ...".
+bool HasStrokeGlyph(int code) { return code >= 32 && code <= 126 && Strokes[code - 32][0] != 0; }
 
 struct Segment
 {

@@ -5,13 +5,9 @@
 
 // Stroke glyphs live on a grid 8 units wide; capitals span y = 0 (top) to
 // y = 12 (baseline), lower case has its x-height at 4 and descends to 15.
-constexpr float GlyphGridWidth = 8.0f;
 constexpr float GlyphCapHeight = 12.0f;
-constexpr float GlyphDescent = 15.0f;
 
-// The polylines of character `code`: "x,y x,y ...; x,y ..." (empty for a
-// space or a code without a glyph). Codes 32..126 have entries.
-const char* StrokeGlyph(int code);
+// Whether character `code` has strokes (codes 32..126 may; a space has none).
 bool HasStrokeGlyph(int code);
 
 // Where a glyph's grid lands in a picture: grid (0, 0) at pixel (X, Y),

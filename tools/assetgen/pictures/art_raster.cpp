@@ -2,7 +2,6 @@
 #include "tools/assetgen/pictures/art_raster.h"
 
 #include <cmath>
-#include <cstring>
 
 void PaintLetters(Image& im, int x0, int y0, int cell, const char* const* rows, int rowCount,
                   const PaletteLetter* palette, int paletteCount)
@@ -30,7 +29,7 @@ float BayerThreshold(int x, int y)
     return (rank + 0.5f) / 64.0f;
 }
 
-uint8_t DitherChannel(float v, int levels, int x, int y)
+static uint8_t DitherChannel(float v, int levels, int x, int y)
 {
     float step = 255.0f / float(levels - 1);
     float q = v / step;
@@ -116,12 +115,6 @@ static uint8_t ToByte(float v)
 
 void PutRgb(Image& im, int x, int y, Rgb c) { SetPixel(im, x, y, ToByte(c.R), ToByte(c.G), ToByte(c.B)); }
 
-Rgb GetRgb(const Image& im, int x, int y)
-{
-    const uint8_t* p = PixelAt(im, x, y);
-    return {float(p[0]), float(p[1]), float(p[2])};
-}
-
 static bool IsBlack(const Image& im, int x, int y)
 {
     const uint8_t* p = PixelAt(im, x, y);
@@ -140,15 +133,5 @@ void OutlineSprite(Image& im, uint8_t r, uint8_t g, uint8_t b)
                            (y > 0 && !IsBlack(src, x, y - 1)) || (y + 1 < im.H && !IsBlack(src, x, y + 1));
             if (touches)
                 SetPixel(im, x, y, r, g, b);
-        }
-}
-
-void PasteOver(Image& dst, const Image& src, int x0, int y0)
-{
-    for (int y = 0; y < src.H; y++)
-        for (int x = 0; x < src.W; x++) {
-            const uint8_t* p = PixelAt(src, x, y);
-            if (p[0] | p[1] | p[2])
-                SetPixel(dst, x0 + x, y0 + y, p[0], p[1], p[2], p[3]);
         }
 }

@@ -27,11 +27,8 @@ void PaintLetters(Image& im, int x0, int y0, int cell, const char* const* rows, 
 // matrix, so neighbouring levels interleave as a fine, regular cross-hatch.
 float BayerThreshold(int x, int y);
 
-// Quantises one channel value to `levels` evenly spaced steps over 0..255
-// with the Bayer threshold of pixel (x, y) deciding between the two nearest.
-uint8_t DitherChannel(float v, int levels, int x, int y);
-
-// Stores c at (x, y), every channel ordered-dithered to `levels` steps.
+// Stores c at (x, y), every channel quantised to `levels` evenly spaced steps
+// over 0..255, the Bayer threshold of the pixel choosing between the two nearest.
 void PutDithered(Image& im, int x, int y, Rgb c, int levels);
 
 // Integer hash of a lattice point and a seed, in [0, 1).
@@ -59,11 +56,7 @@ Rgb RampColor(const Rgb* stops, int count, float t);
 
 // Writes c at (x, y), rounded and clamped, opaque.
 void PutRgb(Image& im, int x, int y, Rgb c);
-Rgb GetRgb(const Image& im, int x, int y);
 
 // Paints every black pixel that touches a non-black one (4-neighbours) with
 // the given colour: a one-pixel dark rim that stays opaque over any backdrop.
 void OutlineSprite(Image& im, uint8_t r, uint8_t g, uint8_t b);
-
-// Copies src into dst with its top-left at (x0, y0), skipping black pixels.
-void PasteOver(Image& dst, const Image& src, int x0, int y0);
