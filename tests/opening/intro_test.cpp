@@ -175,3 +175,59 @@ TEST(LoadingFrame, StartsItsSoundOnTheFirstCallOnly)
     HeadlessMixFrames(4410);
     EXPECT_TRUE(Silent(HeadlessAudio(), later, 0, 100));
 }
+
+namespace {
+
+// Frames presented in each phase of a whole program run, and where the show began.
+int PhaseFrames[5];
+int32_t FirstShowSlot = -1;
+int64_t FirstShowMs = -1;
+void CountPhaseFrame(const uint32_t*, int, int)
+{
+    ++PhaseFrames[int(CurrentPhase)];
+    if (CurrentPhase == Phase::Show && FirstShowSlot < 0)
+    {
+        FirstShowSlot = SceneSlot;
+        FirstShowMs = SceneShowTime;
+    }
+}
+void ReportPhases(int)
+{
+    std::fprintf(stderr, "disk=%s loading=%d show=%d first=%d@%lld\n", PhaseFrames[int(Phase::Disk)] > 0 ? "yes" : "no",
+                 PhaseFrames[int(Phase::Loading)], PhaseFrames[int(Phase::Show)], FirstShowSlot,
+                 static_cast<long long>(FirstShowMs));
+}
+
+void RunProgram(const std::vector<HeadlessKeyEvent>& keys)
+{
+    HeadlessScheduleKeys(keys);
+    HeadlessSetFrameHook(CountPhaseFrame);
+    HeadlessSetExitHook(ReportPhases);
+    QuillmoorMain();
+}
+
+} // namespace
+
+TEST(LoadingPhase, KeysEndItOrTheProgram)
+{
+    struct Case
+    {
+        const char* Why;
+        std::vector<HeadlessKeyEvent> Keys;
+        const char* Report;
+    };
+    // Space at 1000 ms ends the disk intro; the loading phase then begins.
+    const Case cases[] = {
+        {"Escape in the loading phase: no show frame",
+         {{1000, 32, true}, {1050, 32, false}, {2000, 27, true}},
+         "disk=yes loading=[56][0-9] show=0 first=-1@-1\n"},
+        {"Space in the loading phase ends only that phase: the show starts at slot 0",
+         {{1000, 32, true}, {1050, 32, false}, {2000, 32, true}, {2050, 32, false}, {2600, 27, true}},
+         "disk=yes loading=[56][0-9] show=3[0-9] first=0@0\n"},
+        {"without keys the loading phase ends past 5000 ms",
+         {{1000, 32, true}, {1050, 32, false}, {6500, 27, true}},
+         "disk=yes loading=30[01] show=[0-9]+ first=0@0\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(RunProgram(c.Keys), testing::ExitedWithCode(0), c.Report) << c.Why;
+}
