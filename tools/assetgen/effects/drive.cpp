@@ -145,7 +145,7 @@ void Motor(Stereo& s, Noise& nz)
         float wobble = 1.0f + 0.01f * SineStep(rot, Spin * speed);
         float w = SineStep(whine, 420.0f * speed * wobble) * 0.3f + SineStep(whine2, 840.0f * speed * wobble) * 0.12f;
         float r = FilterStep(rumble, NoiseStep(nz), 180.0f, 0.5f) * (0.7f + 0.3f * wobble);
-        Mix(s, i, (w * 0.25f + r * 0.9f) * std::fmin(speed * 1.5f, 1.0f) * 0.5f);
+        Mix(s, i, (w * 0.25f + r * 0.9f) * std::fmin(speed * 1.5f, 1.0f) * 0.35f);
     }
 }
 
@@ -172,7 +172,7 @@ void Read(Stereo& s, double from, double to, Noise& nz)
         float v = FilterStep(band, w, 1300, 0.7f) * 0.9f + FilterStep(hiss, w, 4200, 0.4f) * 0.12f +
                   SawStep(buzz, Spin * 42.0f) * 0.12f;
         v = FilterStep(dull, v, 3500, 0.1f);
-        Mix(s, i, v * pulse * swell * env * 0.55f, 0.1f);
+        Mix(s, i, v * pulse * swell * env * 1.4f, 0.1f);
     }
 }
 
