@@ -144,11 +144,12 @@ Color GetPixel(int x, int y)
     return RowWords(y)[x] & 0xffffff;
 }
 
-// Bresenham's line as a closed form: along the longer axis (n steps) the
-// other coordinate at step k is k x m / n rounded to nearest, halves away
-// from the start, i.e. (2 k m + n) / (2 n). Both ends are drawn. Only the
-// steps whose long-axis coordinate lies on the target are visited, so an
-// enormous line costs no more than the target's size.
+// Bresenham's line: along the longer axis (n steps) the other coordinate at
+// step k is k x m / n rounded to nearest, halves away from the start, i.e.
+// floor((2 k m + n) / (2 n)). Both ends are drawn. Only the steps whose
+// long-axis coordinate lies on the target are visited, so an enormous line
+// costs no more than the target's size: the first visited step is found from
+// the closed form, the rest follow by the usual error stepping.
 void DrawSegmentTo(int x1, int y1, int x2, int y2, Color c)
 {
     if (OpenTarget == 0)
@@ -158,20 +159,33 @@ void DrawSegmentTo(int x1, int y1, int x2, int y2, Color c)
     int64_t n = alongX ? std::llabs(dx) : std::llabs(dy), m = alongX ? std::llabs(dy) : std::llabs(dx);
     int64_t major0 = alongX ? x1 : y1, minor0 = alongX ? y1 : x1;
     int64_t majorStep = (alongX ? dx : dy) < 0 ? -1 : 1, minorStep = (alongX ? dy : dx) < 0 ? -1 : 1;
-    int64_t majorSize = alongX ? TargetWidth : TargetHeight;
+    int64_t majorSize = alongX ? TargetWidth : TargetHeight, minorSize = alongX ? TargetHeight : TargetWidth;
     // Steps k with 0 <= major0 + k * majorStep < majorSize.
-    int64_t kFirst = majorStep > 0 ? -major0 : major0 - (majorSize - 1);
-    int64_t kLast = majorStep > 0 ? majorSize - 1 - major0 : major0;
-    kFirst = std::max<int64_t>(kFirst, 0);
-    kLast = std::min<int64_t>(kLast, n);
+    int64_t kFirst = std::max<int64_t>(majorStep > 0 ? -major0 : major0 - (majorSize - 1), 0);
+    int64_t kLast = std::min<int64_t>(majorStep > 0 ? majorSize - 1 - major0 : major0, n);
+    if (kFirst > kLast)
+        return;
+    // offset = floor((2 k m + n) / (2 n)) and its remainder, in 128 bits once:
+    // far off the target 2 k m can pass 2^63.
+    int64_t offset = 0, remainder = 0, twoN = 2 * n, twoM = 2 * m;
+    if (n > 0) {
+        __int128 top = __int128(twoM) * kFirst + n;
+        offset = int64_t(top / twoN);
+        remainder = int64_t(top % twoN);
+    }
+    const bool gradient = DrawMode == GradientMode;
+    const uint32_t plain = Ink(c);
     for (int64_t k = kFirst; k <= kLast; ++k) {
-        int64_t major = major0 + k * majorStep;
-        // 128-bit: with coordinates far off the target, 2 k m can pass 2^63.
-        int64_t offset = n == 0 ? 0 : int64_t((__int128(2) * k * m + n) / (__int128(2) * n));
-        int64_t minor = minor0 + offset * minorStep;
-        int64_t px = alongX ? major : minor, py = alongX ? minor : major;
-        if (px >= 0 && py >= 0 && px < TargetWidth && py < TargetHeight)
-            Plot(int(px), int(py), c);
+        int64_t major = major0 + k * majorStep, minor = minor0 + offset * minorStep;
+        if (minor >= 0 && minor < minorSize) {
+            int px = int(alongX ? major : minor), py = int(alongX ? minor : major);
+            RowWords(py)[px] = gradient ? Ink(GradientAt(px, py)) : plain;
+        }
+        remainder += twoM; // m <= n, so one carry at most
+        if (remainder >= twoN) {
+            remainder -= twoN;
+            ++offset;
+        }
     }
 }
 
