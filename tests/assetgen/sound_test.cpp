@@ -216,9 +216,9 @@ TEST(Music, ExcerptIsCleanAndRepeatable)
     ASSERT_EQ(a.Channels, 2);
     ASSERT_EQ(a.Samples.size(), size_t(3 * MusicRate * 2));
     EXPECT_EQ(a.Samples, b.Samples);
-    // The limiter's ceiling (-3.2 dBFS) holds: nothing clipped, nothing
+    // The limiter's ceiling (-3.6 dBFS) holds: nothing clipped, nothing
     // clamped (a NaN would come out clamped).
-    EXPECT_LE(PeakSample(a), 22700);
+    EXPECT_LE(PeakSample(a), 21700);
     EXPECT_GT(PeakSample(a), 8000);
 }
 

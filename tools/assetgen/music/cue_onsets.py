@@ -54,20 +54,34 @@ def onsets(samples):
         if now >= floor and now >= 4.0 * before and t - last >= 0.05:
             found.append(t)
             last = t
-    return found
+    return found, energy
+
+
+def strongest_jump(energy, cue):
+    """The largest window-over-previous-50-ms energy ratio (dB) within the tolerance of cue."""
+    hop = RATE // 400
+    best = -math.inf
+    for s in range(max(20, int((cue - TOLERANCE) * RATE / hop)), int((cue + TOLERANCE) * RATE / hop) + 1):
+        if s + 4 > len(energy):
+            break
+        now = sum(energy[s:s + 4])
+        before = sum(energy[s - 20:s]) / 5.0
+        best = max(best, 10 * math.log10(max(now, 1e-30) / max(before, 1e-30)))
+    return best
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: cue_onsets.py MUSIC_FILE")
-    found = onsets(decode(sys.argv[1]))
+    found, energy = onsets(decode(sys.argv[1]))
     hits = 0
     for cue in CUES:
         near = min(found, key=lambda o: abs(o - cue)) if found else math.inf
+        jump = strongest_jump(energy, cue)
         ok = abs(near - cue) <= TOLERANCE
         hits += ok
         print(f"cue {cue * 1000:8.0f} ms  nearest onset {near * 1000:9.1f} ms  ({(near - cue) * 1000:+6.1f})  "
-              f"{'hit' if ok else 'MISS'}")
+              f"strongest jump {jump:5.1f} dB  {'hit' if ok else 'MISS'}")
     print(f"{hits}/{len(CUES)} cues have an onset within {TOLERANCE * 1000:.0f} ms "
           f"({100.0 * hits / len(CUES):.0f}%); {len(found)} onsets in all")
 

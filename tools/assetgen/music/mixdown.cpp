@@ -10,8 +10,8 @@
 namespace {
 
 constexpr double RunUp = 5.0;            // seconds rendered before a range so tails arrive
-constexpr float MasterLevel = 0.72f;     // sets the integrated loudness (about -14 LUFS)
-constexpr float Ceiling = 0.69f;         // limiter ceiling, -3.2 dBFS: room for the encoder's overshoot (up to 2 dB)
+constexpr float MasterLevel = 0.76f;     // sets the integrated loudness (about -14 LUFS)
+constexpr float Ceiling = 0.66f;         // limiter ceiling, -3.6 dBFS: room for the encoder's overshoot (up to 2 dB)
 constexpr float LimiterRelease = 0.15f;  // seconds for the limiter to let go
 constexpr float ReverbReturn = 0.55f;    // reverb level into the mix
 constexpr float EchoReturn = 0.45f;      // echo level into the mix

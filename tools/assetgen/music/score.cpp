@@ -2,6 +2,7 @@
 // show time = ms from the music's start) and has the tempo that makes it span
 // whole bars; hits land on the flashes, landings and stage changes.
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "tools/assetgen/music/music.h"
@@ -16,15 +17,17 @@ struct Section
     double End;   // seconds
     int Bars;     // whole bars from Start to End
     int Beats;    // beats in a bar
+    float FromDb = 0; // the section's level in the mix at its start, dB
+    float ToDb = 0;   // ... and at its end (a ramp between)
 };
 
 double BeatSeconds(const Section& s) { return (s.End - s.Start) / (s.Bars * s.Beats); }
 double BeatTime(const Section& s, double beat) { return s.Start + beat * BeatSeconds(s); }
 
 // ---- the running order of the music -------------------------------------------------
-const Section Jitter = {0.0, 9.3, 4, 4};          // loading picture jitters: drone, heartbeat, glitches
-const Section Pause = {9.3, 10.6, 1, 4};          // flash, black pause: hit, silence, reverse swell
-const Section Static = {10.6, 23.7, 8, 4};        // television static and the strobe
+const Section Jitter = {0.0, 9.3, 4, 4, -4.5f, -3.0f};          // loading picture jitters: drone, heartbeat, glitches
+const Section Pause = {9.3, 10.6, 1, 4, -1.0f, -1.0f};          // flash, black pause: hit, silence, reverse swell
+const Section Static = {10.6, 23.7, 8, 4, -4.0f, 0.0f};        // television static and the strobe
 const Section Logo = {23.7, 27.6, 2, 4};          // the logo words land
 const Section ChipA = {27.6, 34.1, 4, 4};         // starfield scroller: arps, bass, noise drums
 const Section ChipB = {34.1, 40.7, 4, 4};         // ... the pulse lead joins at the first flash
@@ -33,16 +36,16 @@ const Section ChipD = {47.3, 53.9, 4, 4};         // ... the lead doubled, busie
 const Section Terrain = {53.9, 66.29, 8, 4};      // flight over the terrain: driving bass and pads
 const Section Hits = {66.29, 67.4, 1, 4};         // three hits before the tunnel
 const Section Tunnel = {67.4, 80.6, 8, 4};        // flesh tunnel: organic groove, then dropping out
-const Section Blobs = {80.6, 97.5, 8, 4};         // magenta blobs: floating pads and bells
-const Section ClimaxA = {97.5, 104.1, 4, 4};      // fire stage: beat, bass, pads
-const Section ClimaxB = {104.1, 110.7, 4, 4};     // ... the lead theme
-const Section ClimaxC = {110.7, 117.3, 4, 4};     // ... variation, arpeggios
-const Section ClimaxD = {117.3, 124.0, 4, 4};     // ... everything, theme in harmony
-const Section Slide = {124.0, 127.3, 2, 4};       // the slide: riser and roll
-const Section Greetings = {127.3, 163.3, 16, 4};  // greetings: the eerie theme
-const Section HeartA = {163.3, 169.8, 4, 3};      // turning heart: music box and choir, a waltz
-const Section HeartB = {169.8, 183.0, 8, 3};      // ... the beat enters with the pulsing
-const Section Outro = {183.0, 196.0, 8, 4};       // credits and fade: the outro
+const Section Blobs = {80.6, 97.5, 8, 4, -3.0f, -2.0f};         // magenta blobs: floating pads and bells
+const Section ClimaxA = {97.5, 104.1, 4, 4, 0.5f, 0.5f};      // fire stage: beat, bass, pads
+const Section ClimaxB = {104.1, 110.7, 4, 4, 0.5f, 0.5f};     // ... the lead theme
+const Section ClimaxC = {110.7, 117.3, 4, 4, 0.5f, 0.5f};     // ... variation, arpeggios
+const Section ClimaxD = {117.3, 124.0, 4, 4, 0.5f, 0.5f};     // ... everything, theme in harmony
+const Section Slide = {124.0, 127.3, 2, 4, 0.5f, 0.5f};       // the slide: riser and roll
+const Section Greetings = {127.3, 163.3, 16, 4, -2.0f, -1.0f};  // greetings: the eerie theme
+const Section HeartA = {163.3, 169.8, 4, 3, -1.0f, -1.0f};      // turning heart: music box and choir, a waltz
+const Section HeartB = {169.8, 183.0, 8, 3, -0.5f, -0.5f};      // ... the beat enters with the pulsing
+const Section Outro = {183.0, 196.0, 8, 4, -1.0f, -1.0f};       // credits and fade: the outro
 const Section* const RunningOrder[] = {&Jitter, &Pause, &Static, &Logo, &ChipA, &ChipB, &ChipC,
                                        &ChipD, &Terrain, &Hits, &Tunnel, &Blobs, &ClimaxA, &ClimaxB,
                                        &ClimaxC, &ClimaxD, &Slide, &Greetings, &HeartA, &HeartB, &Outro};
@@ -255,7 +258,7 @@ void Gap(Notes& out, size_t mark, double from, double to)
 void Hit(Notes& out, double t, float pitch, float size, float vel)
 {
     Add(out, t, 0.1, Voice::Impact, pitch, vel, 0, size);
-    Add(out, t, 0.1, Voice::Crash, 60, vel * 0.8f, 0, 2.5f);
+    Add(out, t, 0.1, Voice::Crash, 60, vel * 0.8f, 0, 1.0f + 2.0f * size); // a small hit rings shorter
     Add(out, t, 0.3, Voice::Kick, 31, vel, 0, 1.0f);
 }
 
@@ -407,7 +410,7 @@ void ChipPass(Notes& out, const Section& s, bool second, int layer)
         const char* end = std::strchr(p, '|');
         size_t len = end ? size_t(end - p) : std::strlen(p);
         std::memcpy(buf, p, std::min(len, sizeof buf - 1));
-        Arp(out, s, bar, buf, 16, "0120+1+2+0+21", Voice::ChipArp, 0.6f, 0.25f, 0, 12);
+        Arp(out, s, bar, buf, 16, "0120+1+2+1+0+", Voice::ChipArp, 0.6f, 0.25f, 0, 12);
         if (layer >= 3)
             Arp(out, s, bar, buf, 32, "0+1+2+", Voice::ChipArp, 0.25f, -0.5f, 0.08f, 12);
         p = end ? end + 1 : p + len;
@@ -590,14 +593,14 @@ void ClimaxPass(Notes& out, const Section& s, const char* chords, const char* ro
         Line(out, s, 0, 0.5, ThemeVary, Voice::SawLead, 0.8f, 0.1f, 0.5f);
         static const char* const arps[4] = {"g3 bb3 d4", "d4 f4 a4", "bb3 d4 f4", "a3 c#4 e4"};
         for (int bar = 0; bar < 4; bar++)
-            Arp(out, s, bar, arps[bar], 16, "0120+1+2+0+21", Voice::Pluck, 0.35f, -0.35f, 0.25f, 12);
+            Arp(out, s, bar, arps[bar], 16, "0120+1+2+1+0+", Voice::Pluck, 0.35f, -0.35f, 0.25f, 12);
     }
     if (layer == 3) {
         Line(out, s, 0, 0.5, ThemeHigh, Voice::SawLead, 0.8f, 0.2f, 0.6f);
         Line(out, s, 0, 0.5, ThemeHarm, Voice::SawLead, 0.55f, -0.3f, 0.4f);
         static const char* const arps[4] = {"d4 f4 a4", "bb3 d4 f4", "g3 bb3 d4", "a3 c#4 e4"};
         for (int bar = 0; bar < 4; bar++)
-            Arp(out, s, bar, arps[bar], 16, "0120+1+2+0+21", Voice::Pluck, 0.3f, -0.35f, 0.25f, 12);
+            Arp(out, s, bar, arps[bar], 16, "0120+1+2+1+0+", Voice::Pluck, 0.3f, -0.35f, 0.25f, 12);
     }
 }
 
@@ -707,7 +710,7 @@ void ScoreOutro(Notes& out)
     Add(out, BeatTime(s, 28), 196.0 - BeatTime(s, 28) + 1.5, Voice::Pad, 57, 0.8f, 0.3f, 1000);
     Line(out, s, 0, 4, "d2 bb1 f2 a1 d2 g1 a1 d2", Voice::Sub, 0.6f);
     Line(out, s, 0, 1,
-         "d5 - f5 a5 | g5 - f5 e5 | f5 - c5 - | e5 - - - | d5 - f5 a5 | bb5 - a5 g5 | e5 - c#5 e5 | d5 - - -",
+         "d5 - f5 a5 | bb5 - a5 f5 | f5 - c5 - | e5 - - - | d5 - f5 a5 | bb5 - a5 g5 | e5 - c#5 e5 | d5 - - -",
          Voice::Bell, 0.6f, 0.2f, 4.0f);
     Chords(out, s, 4, "a4 d5 | bb4 d5 | a4 c#5 | a4 d5", Voice::Choir, 0.5f, 0.5f);
     Drums(out, s, 0, 4, 8, "X...X..x", Voice::Kick, 0.8f);
@@ -753,13 +756,18 @@ float EchoSecondsAt(double t)
 
 float MasterGainAt(double t)
 {
-    if (t < 0.02)
-        return float(t / 0.02);
+    const Section* at = RunningOrder[0];
+    for (const Section* s : RunningOrder)
+        if (t >= s->Start)
+            at = s;
+    // Each section's level, ramping across it; the steps between sections
+    // fall on cues, under a hit or in a hush.
+    double u = std::min(std::max((t - at->Start) / (at->End - at->Start), 0.0), 1.0);
+    double db = at->FromDb + (at->ToDb - at->FromDb) * u;
     // The picture fades from 189.6 s to 196 s; the music sinks with it
-    // (to -18 dB), and the tail keeps sinking.
-    if (t > 189.6) {
-        double db = t < 196.0 ? -18.0 * (t - 189.6) / 6.4 : -18.0 - 4.0 * (t - 196.0);
-        return float(std::pow(10.0, db / 20.0));
-    }
-    return 1.0f;
+    // (by 18 dB), and the tail keeps sinking.
+    if (t > 189.6)
+        db += t < 196.0 ? -18.0 * (t - 189.6) / 6.4 : -18.0 - 4.0 * (t - 196.0);
+    double fadeIn = std::min(t / 0.02, 1.0);
+    return float(fadeIn * std::pow(10.0, db / 20.0));
 }
