@@ -249,8 +249,9 @@ void RunTurnedBlit(const Sprite& sp, int x, int y, double dw, double dh, bool mi
         double lo = std::max(a.Lo, b.Lo), hi = std::min(a.Hi, b.Hi);
         if (!(lo <= hi))
             continue;
-        int start = int(std::max(double(x0), std::floor(x0 + lo) - 1));
-        int end = int(std::min(double(x1), std::ceil(x0 + hi) + 1));
+        // Clamped in double before converting: the solved ends can be huge.
+        int start = int(std::clamp(std::floor(x0 + lo) - 1, double(x0), double(x1)));
+        int end = int(std::clamp(std::ceil(x0 + hi) + 1, double(x0), double(x1)));
         if (start >= end)
             continue;
         int64_t fx = std::llround((sx + (start - x0) * stepX) * One);

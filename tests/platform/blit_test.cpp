@@ -239,6 +239,39 @@ TEST(TurnedBlit, FortyFiveDegreesMakesADiamondWithTheTopLeftCornerOnTop)
     EXPECT_NEAR(covered, 100, 12);
 }
 
+TEST(TurnedBlit, NearlyQuarterTurnsDrawLikeQuarterTurns)
+{
+    SpriteHandle s = SpriteOf(2, 2, {A, B, C, D});
+    SetSpriteScale(s, 6, 6);
+    SetSpriteAngle(s, 90, 0);
+    ClearFrame(Marker);
+    BlitOpaque(s, 10, 20);
+    std::vector<uint32_t> exact(FrameWords(), FrameWords() + FrameW * FrameH);
+    for (double angle : {89.9999999, 90.0000001}) {
+        SetSpriteAngle(s, angle, 0);
+        ClearFrame(Marker);
+        BlitOpaque(s, 10, 20);
+        EXPECT_EQ(std::vector<uint32_t>(FrameWords(), FrameWords() + FrameW * FrameH), exact) << angle;
+    }
+}
+
+TEST(TurnedBlit, FarOffOrDegenerateTurnedBlitsDrawNothing)
+{
+    SpriteHandle s = NumberedSprite(16, 16);
+    SetSpriteAngle(s, 45, 0);
+    ClearFrame(Marker);
+    for (int at : {-100000, -30, 700, 100000}) {
+        BlitOpaque(s, at, 100);
+        BlitOpaque(s, 100, at);
+    }
+    SetSpriteScale(s, 1, 100000); // a sliver, turned
+    SetSpriteAngle(s, 0.0001, 0);
+    BlitBlended(s, 2000, -50000);
+    for (int y = 0; y < FrameH; y++)
+        for (int x = 0; x < FrameW; x++)
+            ASSERT_EQ(FrameAt(x, y), Marker) << x << "," << y;
+}
+
 TEST(TurnedBlit, HugeTurnedDisplayCoversTheFrameAroundItsCentre)
 {
     // The pulsing wallpaper's deepest zoom: only the on-screen part is drawn.
