@@ -37,7 +37,7 @@ void RenderNotes(const std::vector<Note>& score, int64_t first, size_t frames, B
     std::vector<float> sl(static_cast<size_t>(longest)), sr(static_cast<size_t>(longest));
     int64_t last = first + int64_t(frames);
     for (const Note& n : score) {
-        int64_t start = std::llround(n.Time * MusicRate);
+        int64_t start = std::llrint(n.Time * MusicRate);
         int count = NoteFrames(n);
         if (start >= last || start + count <= first)
             continue;
@@ -165,8 +165,9 @@ Pcm RenderMusicRange(double from, double to)
 {
     from = std::max(0.0, from);
     double start = std::max(0.0, from - RunUp);
-    int64_t first = std::llround(start * MusicRate), keep = std::llround(from * MusicRate),
-            last = std::llround(to * MusicRate);
+    // Times to frames: nearest, halves to even (llrint in the default rounding mode).
+    int64_t first = std::llrint(start * MusicRate), keep = std::llrint(from * MusicRate),
+            last = std::llrint(to * MusicRate);
     size_t frames = size_t(std::max<int64_t>(last - first, 0));
     std::vector<Note> score = ComposeScore();
     Bus dry = MakeBus(frames), verb = MakeBus(frames), echo = MakeBus(frames);

@@ -426,7 +426,7 @@ inline float DelayStep(Delay& d, float in, float delaySamples)
     float readPos = float(d.Pos) - ds;
     if (readPos < 0)
         readPos += float(d.Size);
-    int i0 = int(readPos);
+    int i0 = int(readPos); // readPos >= 0: truncation is the floor the interpolation wants
     float frac = readPos - float(i0);
     int i1 = i0 + 1 == d.Size ? 0 : i0 + 1;
     float out = d.Line[i0] + (d.Line[i1] - d.Line[i0]) * frac;

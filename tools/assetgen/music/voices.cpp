@@ -11,8 +11,8 @@ namespace {
 // A per-note random stream: the same note always gets the same noise.
 Noise NoteNoise(const Note& n, uint32_t salt)
 {
-    uint32_t seed = uint32_t(std::llround(n.Time * 10000.0)) ^ (uint32_t(n.Instrument) << 24) ^
-                    uint32_t(std::lround(n.Pitch * 16.0f)) * 2654435761u ^ salt * 40503u;
+    uint32_t seed = uint32_t(std::llrint(n.Time * 10000.0)) ^ (uint32_t(n.Instrument) << 24) ^
+                    uint32_t(std::lrint(n.Pitch * 16.0f)) * 2654435761u ^ salt * 40503u;
     return SeededNoise(seed);
 }
 
@@ -288,9 +288,10 @@ void RenderSawBass(const Note& n, float* l, float* r, int frames, float rate)
     Filter lp = FilterAt(rate, FilterMode::Low);
     Adsr env = EnvAt(rate, 0.003f, 0.2f, 0.8f, 0.05f);
     float hz = NoteHz(n.Pitch), drive = n.Mod > 0 ? n.Mod : 3.0f;
+    float sub = hz * 0.5f >= 40.0f ? hz * 0.5f : hz; // an octave down unless it would fall below hearing weight
     for (int i = 0; i < frames; i++) {
         float t = float(i) / rate;
-        float v = SawStep(a, hz * 1.003f) + SawStep(b, hz * 0.997f) + SineStep(s, hz * 0.5f) * 1.2f;
+        float v = SawStep(a, hz * 1.003f) + SawStep(b, hz * 0.997f) + SineStep(s, sub) * 1.2f;
         float cut = 160.0f + (700.0f + 2200.0f * n.Param) * std::exp(-t / 0.11f);
         v = FilterStep(lp, v * 0.5f, cut, 0.45f);
         Put(l, r, i, Drive(v, drive) * AdsrStep(env, t < n.Length) * 0.4f * n.Velocity);
