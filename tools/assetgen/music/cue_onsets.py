@@ -8,6 +8,11 @@ y = x[n] - 0.97 x[n-1], then energy of 10 ms windows every 2.5 ms at least
 share of cues with an onset within 30 ms.
 
     python3 tools/assetgen/music/cue_onsets.py build/assets/Music.ogg
+
+With a second argument, the cues are shifted by that many seconds: the
+show's start in a recording of the whole program. For quillmoor-capture
+--audio with --frames-csv, that is the program_ms of the first "show" frame
+minus the program_ms of frame 0 (the recording starts with the first frame).
 """
 import array
 import math
@@ -71,9 +76,12 @@ def strongest_jump(energy, cue):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: cue_onsets.py MUSIC_FILE")
+    if len(sys.argv) not in (2, 3):
+        sys.exit("usage: cue_onsets.py MUSIC_FILE [SHOW_START_SECONDS]")
+    offset = max(0.0, float(sys.argv[2])) if len(sys.argv) == 3 else 0.0
     found, energy = onsets(decode(sys.argv[1]))
+    found = [t - offset for t in found]
+    energy = energy[round(offset * RATE / (RATE // 400)):]
     hits = 0
     for cue in CUES:
         near = min(found, key=lambda o: abs(o - cue)) if found else math.inf
