@@ -50,8 +50,9 @@ bool DecodeOggFile(const std::string& path, Pcm& out)
         long got = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section);
         if (got <= 0)
             break;
-        const int16_t* s = reinterpret_cast<const int16_t*>(buf);
-        out.Samples.insert(out.Samples.end(), s, s + got / 2);
+        size_t at = out.Samples.size();
+        out.Samples.resize(at + size_t(got) / 2);
+        std::memcpy(&out.Samples[at], buf, size_t(got) / 2 * 2);
     }
     ov_clear(&vf);
     return true;
