@@ -1,7 +1,8 @@
 // Blits of a sprite's display rectangle onto the frame: scaled, mirrored and
-// turned, nearest sampling (bilinear when smoothing is asked for). Every blit clips first and then walks only the
-// destination pixels that are on the frame, so a display size of thousands of
-// pixels costs no more than the screen area it covers.
+// turned, nearest sampling (bilinear when smoothing is asked for). Every blit
+// clips first and then walks only the destination pixels that are on the
+// frame, so a display size of thousands of pixels costs no more than the
+// screen area it covers.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -276,6 +277,8 @@ template <class Op> void BlitWith(const Sprite& sp, int x, int y, Op op, bool op
     dh = mirrorY ? -dh : dh;
     if (dw == 0 || dh == 0 || sp.Pixels.empty())
         return;
+    // Whole quarter turns take the exact integer path (the angle is kept
+    // in [0, 360), and whole-degree steps stay exact in a double).
     double angle = sp.Angle;
     int q = angle == 0.0 ? 0 : angle == 90.0 ? 1 : angle == 180.0 ? 2 : angle == 270.0 ? 3 : -1;
     if (SmoothingRequested()) {
