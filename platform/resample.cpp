@@ -87,13 +87,15 @@ int16_t ToSample(float v)
     return int16_t(std::lrint(scaled)); // nearest, halves to even
 }
 
-// The channel with Half zeros in front and enough behind for the last row.
-std::vector<float> Padded(const std::vector<float>& in, const Filter& f)
+// Gives the channel Half zeros in front and enough behind for the last row,
+// in place: a copy of the music's channels would cost 35 MB more at start-up.
+void PadInPlace(std::vector<float>& channel, const Filter& f)
 {
-    std::vector<float> padded(size_t(f.Half) + in.size() + size_t(f.Taps) + 2, 0.0f);
-    std::copy(in.begin(), in.end(), padded.begin() + f.Half);
-    return padded;
+    channel.insert(channel.begin(), size_t(f.Half), 0.0f);
+    channel.resize(channel.size() + size_t(f.Taps) + 2, 0.0f);
 }
+
+void Free(std::vector<float>& channel) { std::vector<float>().swap(channel); }
 
 float Dot(const float* x, const float* c, int taps)
 {
@@ -144,7 +146,7 @@ void UpsampleWhole(const Filter& f, const std::vector<float>& padded, int64_t ou
 
 } // namespace
 
-bool ConvertToOutput(const std::vector<float>& left, const std::vector<float>& right, int64_t rate,
+bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_t rate,
                      std::vector<int16_t>& out)
 {
     out.clear();
@@ -164,15 +166,20 @@ bool ConvertToOutput(const std::vector<float>& left, const std::vector<float>& r
     Filter f = MakeFilter(rate);
     int64_t outFrames = (frames * f.Up + f.Down - 1) / f.Down; // covers the whole source
     out.resize(size_t(outFrames) * 2);
-    std::vector<float> paddedLeft = Padded(left, f);
-    std::vector<float> paddedRight = mono ? std::vector<float>() : Padded(right, f);
+    PadInPlace(left, f);
+    if (!mono)
+        PadInPlace(right, f);
+    const std::vector<float>& paddedLeft = left;
+    const std::vector<float>& paddedRight = right;
     if (f.Down == 1) {
         UpsampleWhole(f, paddedLeft, outFrames, out.data());
+        Free(left);
         if (mono) {
             for (int64_t k = 0; k < outFrames; ++k)
                 out[size_t(2 * k + 1)] = out[size_t(2 * k)];
         } else {
             UpsampleWhole(f, paddedRight, outFrames, out.data() + 1);
+            Free(right);
         }
         return true;
     }

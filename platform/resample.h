@@ -12,6 +12,7 @@ constexpr int64_t MaxSourceRate = 1000000;
 // hold the source channels as floats in -1..1 at `rate` Hz; an empty right
 // means mono (copied to both sides). The result lasts as long as the source,
 // rounded up to a whole output frame: no tail is lost. False (and out left
-// empty) for a rate outside 1..MaxSourceRate.
-bool ConvertToOutput(const std::vector<float>& left, const std::vector<float>& right, int64_t rate,
+// empty) for a rate outside 1..MaxSourceRate. The channels are used up:
+// padded in place and freed as soon as they are converted.
+bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_t rate,
                      std::vector<int16_t>& out);

@@ -111,9 +111,10 @@ bool DecodeVorbisFile(OggVorbis_File& file, Decoded& out)
     // The length the stream claims is only a hint: a lying one is capped.
     ogg_int64_t total = ov_pcm_total(&file, -1);
     size_t hint = total > 0 ? size_t(std::min<ogg_int64_t>(total, ogg_int64_t(1) << 24)) : 0;
-    out.Left.reserve(hint);
+    // Slack for the resampler's padding, so it can pad without moving the channel.
+    out.Left.reserve(hint + 8192);
     if (channels >= 2)
-        out.Right.reserve(hint);
+        out.Right.reserve(hint + 8192);
     for (;;) {
         float** pcm = nullptr;
         int link = 0;
