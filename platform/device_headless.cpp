@@ -19,6 +19,7 @@ static int64_t KeyDownFrame[256];        // frame count when a scripted key went
 static std::vector<DeviceKey> PushedKeys;  // keys pushed by tests
 static HeadlessFrameHook FrameHook = nullptr;
 static HeadlessExitHook ExitHook = nullptr;
+static void (*CloseHook)() = nullptr;
 static DeviceMixFn Mixer = nullptr;        // set while audio is open
 static bool FailAudio = false, FailFullScreen = false;
 static bool KeepAudio = false;             // keep every mixed sample
@@ -39,6 +40,7 @@ void HeadlessScheduleKeys(const std::vector<HeadlessKeyEvent>& events)
 void HeadlessPushKey(int key, bool down) { PushedKeys.push_back({key, down}); }
 void HeadlessSetFrameHook(HeadlessFrameHook hook) { FrameHook = hook; }
 void HeadlessSetExitHook(HeadlessExitHook hook) { ExitHook = hook; }
+void HeadlessSetCloseHook(void (*hook)()) { CloseHook = hook; }
 void HeadlessKeepAudio(bool keep) { KeepAudio = keep; }
 const std::vector<int16_t>& HeadlessAudio() { return AudioKept; }
 void HeadlessFailAudio(bool fail) { FailAudio = fail; }
@@ -73,7 +75,11 @@ uint64_t DeviceRandomSeed() { return Seed; }
 
 bool DeviceOpenFullScreen(const char*, bool) { return !FailFullScreen; }
 bool DeviceOpenWindowed(int, int, const char*) { return true; }
-void DeviceCloseDisplay() {}
+void DeviceCloseDisplay()
+{
+    if (CloseHook)
+        CloseHook();
+}
 
 void DevicePresent(const uint32_t* pixels, int width, int height)
 {

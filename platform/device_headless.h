@@ -23,6 +23,7 @@ void HeadlessScheduleKeys(const std::vector<HeadlessKeyEvent>& events);
 void HeadlessPushKey(int key, bool down);     // delivered at the next poll (tests)
 void HeadlessSetFrameHook(HeadlessFrameHook hook);
 void HeadlessSetExitHook(HeadlessExitHook hook);
+void HeadlessSetCloseHook(void (*hook)()); // called when the display is closed (tests)
 void HeadlessKeepAudio(bool keep);            // keep every mixed sample (capture --audio)
 const std::vector<int16_t>& HeadlessAudio();  // interleaved stereo, 44100 Hz
 void HeadlessMixFrames(int frames);           // pull frames from the mixer now (tests)

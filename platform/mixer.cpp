@@ -131,6 +131,11 @@ void StopAudio()
     }
 }
 
+int SoundsHeld()
+{
+    return int(std::count_if(Sounds.begin(), Sounds.end(), [](const Sound& s) { return s.Live; }));
+}
+
 void StartSound(SoundHandle s)
 {
     Sound* sound = FindSound(s);

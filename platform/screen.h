@@ -77,6 +77,8 @@ SpriteHandle NewSprite(int w, int h);
 void ReleaseSprite(SpriteHandle s);
 // The handle is never handed out again.
 
+int SpritesHeld(); // sprites made and not yet released; for tests and tools
+
 void SetSpriteScale(SpriteHandle s, int w, int h);
 // Display size; -1 keeps the pixel size; negative mirrors.
 int GetSpriteWidth(SpriteHandle s);  // display width, 0 for null

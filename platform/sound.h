@@ -28,5 +28,6 @@ void SetSoundPosition(SoundHandle s, int64_t ms, int unit);
 void ReleaseSound(SoundHandle s);
 // Stops and frees s; the handle is never handed out again.
 
+int SoundsHeld(); // sounds loaded and not yet released; for tests and tools
 int64_t SoundLengthFrames(SoundHandle s);
 // Sample frames at 44100 Hz; 0 for null. For tests and tools.

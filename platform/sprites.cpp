@@ -92,6 +92,11 @@ void StopSprites()
     }
 }
 
+int SpritesHeld()
+{
+    return int(std::count_if(Sprites.begin(), Sprites.end(), [](const Sprite& s) { return s.Live; }));
+}
+
 void ClearFrame(Color c)
 {
     std::fill(std::begin(FrameStore), std::end(FrameStore), c & 0xffffff);

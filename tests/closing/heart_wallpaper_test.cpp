@@ -5,19 +5,6 @@
 #include "tests/closing/closing_test.h"
 #include "shell/timeline.h"
 
-namespace {
-
-Color SpritePixel(SpriteHandle s, int x, int y)
-{
-    Color c = 0;
-    if (BeginDraw(SpriteTarget(s))) {
-        c = GetPixel(x, y) & 0xffffff;
-        EndDraw();
-    }
-    return c;
-}
-
-} // namespace
 
 TEST(HeartFrames, CutFromTheStripWithMagentaLeftTransparent)
 {

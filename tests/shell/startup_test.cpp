@@ -84,3 +84,28 @@ TEST(Derived, PixelTablesHoldTheTexturesRowMajor)
     EXPECT_EQ(NoisePixels[0] >> 24, 0u);
     EXPECT_EQ(BatFrames[4], BatSprite5);
 }
+
+TEST(Catalogue, ReleasingAllSpritesLeavesNoneHeld)
+{
+    BootForTest();
+    ASSERT_GT(SpritesHeld(), 43 + 60 + 100 + 5 + 10 - 3); // textures are gone already
+    ReleaseAllSprites();
+    EXPECT_EQ(SpritesHeld(), 0);
+}
+
+// The exit sequence releases every sprite and sound before it closes the
+// screen; the services stopping afterwards would hide a leak.
+static void CheckNothingHeld()
+{
+    static bool once = false;
+    if (!once)
+        std::fprintf(stderr, "held sprites=%d sounds=%d at %lld\n", SpritesHeld(), SoundsHeld(), (long long)Millis());
+    once = true;
+}
+
+TEST(Catalogue, EscapeInTheShowReleasesEverything)
+{
+    HeadlessScheduleKeys({{12000, 27, true}, {12000, 27, false}});
+    HeadlessSetCloseHook(CheckNothingHeld);
+    EXPECT_EXIT(QuillmoorMain(), testing::ExitedWithCode(0), "held sprites=0 sounds=0");
+}

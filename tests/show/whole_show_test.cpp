@@ -187,7 +187,10 @@ TEST(WholeShow, SpaceInAnIntroEndsOnlyThatPhase)
 TEST(Capture, BadOptionsGiveStatusTwo)
 {
     for (const char* args : {"--fps", "--keys jump@10", "--png-frames 5-2", "--nonsense"}) {
-        int rc = std::system(("'" + Capture() + "' " + args + " > /dev/null 2>&1").c_str());
+        std::string cmd = "'" + Capture() + "' ";
+        cmd += args;
+        cmd += " > /dev/null 2>&1";
+        int rc = std::system(cmd.c_str());
         EXPECT_EQ(WEXITSTATUS(rc), 2) << args;
     }
 }
