@@ -187,10 +187,9 @@ TEST(WholeShow, SpaceInAnIntroEndsOnlyThatPhase)
 TEST(Capture, BadOptionsGiveStatusTwo)
 {
     for (const char* args : {"--fps", "--keys jump@10", "--png-frames 5-2", "--nonsense"}) {
-        std::string cmd = "'" + Capture() + "' ";
-        cmd += args;
-        cmd += " > /dev/null 2>&1";
-        int rc = std::system(cmd.c_str());
+        std::ostringstream cmd;
+        cmd << "'" << Capture() << "' " << args << " > /dev/null 2>&1";
+        int rc = std::system(cmd.str().c_str());
         EXPECT_EQ(WEXITSTATUS(rc), 2) << args;
     }
 }
