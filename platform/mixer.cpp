@@ -185,27 +185,19 @@ void SetVolume(SoundHandle s, int volume)
     DeviceUnlockAudio();
 }
 
-void SuspendSound(SoundHandle s)
+static void SetPaused(SoundHandle s, bool paused)
 {
     Sound* sound = FindSound(s);
     if (!sound)
         return;
     DeviceLockAudio();
     if (Channel* ch = PlayingChannel(s, *sound))
-        ch->Paused = true;
+        ch->Paused = paused;
     DeviceUnlockAudio();
 }
 
-void ContinueSound(SoundHandle s)
-{
-    Sound* sound = FindSound(s);
-    if (!sound)
-        return;
-    DeviceLockAudio();
-    if (Channel* ch = PlayingChannel(s, *sound))
-        ch->Paused = false;
-    DeviceUnlockAudio();
-}
+void SuspendSound(SoundHandle s) { SetPaused(s, true); }
+void ContinueSound(SoundHandle s) { SetPaused(s, false); }
 
 void SetSoundPosition(SoundHandle s, int64_t ms, int /*unit: 1, milliseconds, the only one*/)
 {

@@ -8,16 +8,6 @@
 
 namespace {
 
-Color SpritePixel(SpriteHandle s, int x, int y)
-{
-    Color c = 0;
-    if (BeginDraw(SpriteTarget(s))) {
-        c = GetPixel(x, y);
-        EndDraw();
-    }
-    return c;
-}
-
 // ---- passes ------------------------------------------------------------------
 
 TEST(DrawPass, OnlyOneTargetAtATimeAndNeverANullOne)

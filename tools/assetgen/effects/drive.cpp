@@ -9,24 +9,7 @@ namespace {
 
 constexpr float Rate = float(EffectRate);
 
-Filter FilterOf(FilterMode mode)
-{
-    Filter f;
-    f.Rate = Rate;
-    f.Mode = mode;
-    return f;
-}
 
-Osc OscOf(float phase = 0)
-{
-    Osc o;
-    o.Rate = Rate;
-    o.Phase = phase;
-    return o;
-}
-
-// A dice roll in [0, 1).
-float Roll(Noise& n) { return float(NoiseBits(n) >> 8) * (1.0f / 16777216.0f); }
 
 // A ringing click: a burst of noise exciting a resonant band-pass at hz that
 // rings for `ring` seconds, plus the raw edge of the burst.
@@ -99,11 +82,11 @@ namespace {
 // thock, and the softer click of the spring bringing it back.
 void KeyStroke(Stereo& s, double at, bool heavy, float pan, Noise& nz)
 {
-    float body = heavy ? 900.0f : 1500.0f + 700.0f * Roll(nz);
-    float level = heavy ? 1.0f : 0.55f + 0.25f * Roll(nz);
+    float body = heavy ? 900.0f : 1500.0f + 700.0f * NoiseRoll(nz);
+    float level = heavy ? 1.0f : 0.55f + 0.25f * NoiseRoll(nz);
     Click(s, at, body, heavy ? 0.03f : 0.018f, level, pan, nz);
-    Thump(s, at + 0.004, heavy ? 120.0f : 190.0f + 70.0f * Roll(nz), heavy ? 0.04f : 0.022f, level * 0.8f, pan);
-    double up = at + (heavy ? 0.16 : 0.07 + 0.04 * Roll(nz));
+    Thump(s, at + 0.004, heavy ? 120.0f : 190.0f + 70.0f * NoiseRoll(nz), heavy ? 0.04f : 0.022f, level * 0.8f, pan);
+    double up = at + (heavy ? 0.16 : 0.07 + 0.04 * NoiseRoll(nz));
     Click(s, up, body * 1.2f, 0.01f, level * 0.35f, pan, nz);
     if (heavy) // the stabiliser wire of the long key rattles
         Click(s, at + 0.012, 3100, 0.04f, 0.3f, pan, nz);
@@ -119,7 +102,7 @@ Pcm MakeClavierEntry()
     double t = 0.04;
     for (int k = 0; k < 11; k++) {
         KeyStroke(s, t, false, -0.35f + 0.06f * float(k), nz);
-        t += 0.075 + 0.055 * Roll(nz) + (k == 3 || k == 7 ? 0.05 : 0.0);
+        t += 0.075 + 0.055 * NoiseRoll(nz) + (k == 3 || k == 7 ? 0.05 : 0.0);
     }
     KeyStroke(s, t + 0.12, true, 0.4f, nz);
     AddReverb(s, 0.3f, 0.12f, 6000);
@@ -152,7 +135,7 @@ void Motor(Stereo& s, Noise& nz)
 // The head stepping one half-track: a tick with a metallic body and a knock.
 void Step(Stereo& s, double at, float level, Noise& nz)
 {
-    Click(s, at, 850.0f + 150.0f * Roll(nz), 0.012f, level, 0.1f, nz);
+    Click(s, at, 850.0f + 150.0f * NoiseRoll(nz), 0.012f, level, 0.1f, nz);
     Thump(s, at, 150, 0.01f, level * 0.6f, 0.1f);
 }
 
@@ -189,15 +172,15 @@ Pcm MakeLoadDisk()
     // Then reading, stepping and pausing, unevenly, until the end.
     double t = 1.5;
     while (t < 22.8) {
-        double len = 0.6 + 2.2 * Roll(nz);
+        double len = 0.6 + 2.2 * NoiseRoll(nz);
         Read(s, t, std::fmin(t + len, 23.2), nz);
         t += len + 0.03;
-        int steps = Roll(nz) < 0.25f ? 6 + int(10 * Roll(nz)) : 2;
+        int steps = NoiseRoll(nz) < 0.25f ? 6 + int(10 * NoiseRoll(nz)) : 2;
         for (int k = 0; k < steps; k++)
             Step(s, t + 0.012 * k, 0.65f, nz);
         t += 0.012 * steps + 0.05;
-        if (Roll(nz) < 0.45f) // the drive thinks: motor only
-            t += 0.25 + 1.1 * Roll(nz);
+        if (NoiseRoll(nz) < 0.45f) // the drive thinks: motor only
+            t += 0.25 + 1.1 * NoiseRoll(nz);
     }
     AddReverb(s, 0.4f, 0.12f, 5000);
     return ToPcm(s, -1.0f);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tools/assetgen/assetgen.h"
+#include "tools/assetgen/music/synth.h"
 
 constexpr int EffectRate = 44100; // samples per second of every effect
 
@@ -21,6 +22,10 @@ void Mix(Stereo& s, int i, float v, float pan = 0);
 void AddReverb(Stereo& s, float t60, float wet, float dampHz);
 // Scales the whole effect so its highest peak is peakDb dBFS, then 16-bit samples.
 Pcm ToPcm(const Stereo& s, float peakDb);
+
+// Synth blocks set up for the effects' rate.
+Filter FilterOf(FilterMode mode);
+Osc OscOf(float phase = 0);
 
 Pcm MakeInsertDisk();
 Pcm MakeClavierEntry();

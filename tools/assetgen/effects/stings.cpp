@@ -8,23 +8,7 @@ namespace {
 
 constexpr float Rate = float(EffectRate);
 
-Filter FilterOf(FilterMode mode)
-{
-    Filter f;
-    f.Rate = Rate;
-    f.Mode = mode;
-    return f;
-}
 
-Osc OscOf(float phase = 0)
-{
-    Osc o;
-    o.Rate = Rate;
-    o.Phase = phase;
-    return o;
-}
-
-float Roll(Noise& n) { return float(NoiseBits(n) >> 8) * (1.0f / 16777216.0f); }
 
 } // namespace
 
@@ -53,8 +37,8 @@ Pcm MakeTurnOffTV()
                    fade * std::fmin(t / 0.01f, 1.0f);
         // Crackles: sparse sparks, thinning out as the charge drains.
         float density = 0.012f * std::exp(-t / 0.6f);
-        if (Roll(nz) < density)
-            spark = (Roll(nz) - 0.5f) * 2.0f * std::exp(-t / 0.9f);
+        if (NoiseRoll(nz) < density)
+            spark = (NoiseRoll(nz) - 0.5f) * 2.0f * std::exp(-t / 0.9f);
         spark *= 0.8f;
         float cr = FilterStep(crackle, spark, 1500, 0.2f) + FilterStep(hiss, w, 6000, 0.1f) * 0.05f * fade;
         Mix(s, i, c * 0.7f + th + z, 0.0f);

@@ -263,7 +263,6 @@ void Hit(Notes& out, double t, float pitch, float size, float vel)
 }
 
 // A dice roll in [0, 1) from a named stream.
-float Roll(Noise& n) { return float(NoiseBits(n) >> 8) * (1.0f / 16777216.0f); }
 
 // ---- sections ---------------------------------------------------------------------------
 
@@ -286,12 +285,12 @@ void ScoreJitter(Notes& out)
     for (double t = 0.05; t < 9.0;) {
         // Dense while the rows tear (to 4 s), fewer and fewer until 7.6 s.
         double density = t < 4.0 ? 12.0 : t < 7.6 ? 12.0 * (7.6 - t) / 3.6 + 0.4 : 0.4;
-        t += (0.3 + 1.4 * Roll(dice)) / density;
+        t += (0.3 + 1.4 * NoiseRoll(dice)) / density;
         if (t >= 9.0)
             break;
-        float len = 0.006f + 0.04f * Roll(dice) * Roll(dice);
-        Add(out, t, len, Voice::Glitch, 60.0f + 36.0f * Roll(dice), 0.5f + 0.5f * Roll(dice),
-            Roll(dice) * 1.6f - 0.8f, float(NoiseBits(dice) % 3));
+        float len = 0.006f + 0.04f * NoiseRoll(dice) * NoiseRoll(dice);
+        Add(out, t, len, Voice::Glitch, 60.0f + 36.0f * NoiseRoll(dice), 0.5f + 0.5f * NoiseRoll(dice),
+            NoiseRoll(dice) * 1.6f - 0.8f, float(NoiseBits(dice) % 3));
     }
     Add(out, 7.3, 9.3 - RiserGap - 7.3, Voice::Riser, 50, 0.6f, 0, 19);
     Hit(out, 9.3, 38, 0.8f, 1.0f);
@@ -532,9 +531,9 @@ void ScoreTunnel(Notes& out)
     double cells = (72.15 - s.Start) / BeatSeconds(s);
     Add(out, 72.15, 0.2, Voice::Blip, 79, 0.9f);
     for (double beat = std::ceil(cells * 4) / 4; beat < drop + 1; beat += 0.25)
-        if (Roll(dice) < 0.4f)
-            Add(out, BeatTime(s, beat), 0.1, Voice::Blip, blips[NoiseBits(dice) % 6], 0.5f + 0.4f * Roll(dice),
-                Roll(dice) * 1.4f - 0.7f);
+        if (NoiseRoll(dice) < 0.4f)
+            Add(out, BeatTime(s, beat), 0.1, Voice::Blip, blips[NoiseBits(dice) % 6], 0.5f + 0.4f * NoiseRoll(dice),
+                NoiseRoll(dice) * 1.4f - 0.7f);
 }
 
 // Magenta blobs: slow pads, a sine bass, a bell melody with echoes, a soft

@@ -158,6 +158,9 @@ inline uint32_t NoiseBits(Noise& n)
     return x;
 }
 
+// A dice roll in [0, 1) from the noise stream.
+inline float NoiseRoll(Noise& n) { return float(NoiseBits(n) >> 8) * (1.0f / 16777216.0f); }
+
 inline float NoiseStep(Noise& n) { return float(int32_t(NoiseBits(n))) * (1.0f / 2147483648.0f); }
 
 inline Noise SeededNoise(uint32_t seed)
