@@ -21,8 +21,7 @@ SoundHandle LoadIntroSound(const char* file, const char* message)
 {
     const EmbeddedFile& f = FindEmbeddedFile(file);
     const SoundHandle s = SoundFromMemory(f.Data, f.Size);
-    if (s == 0)
-    {
+    if (s == 0) {
         ShowMessage("Error", message, 0);
         EndProgram(1); // a start-up failure is not reported as success
     }
@@ -36,27 +35,23 @@ void DiskIntro()
     const SoundHandle InsertDisk = LoadIntroSound("InsertDisk.wav", "Can't load InsertDisk");
     const SoundHandle ClavierEntry = LoadIntroSound("ClavierEntry.wav", "Can't load ClavierEntry");
     const int64_t start = Millis();
-    int step = 0;     // how many of the two sounds have been started
+    int step = 0;      // how many of the two sounds have been started
     bool quit = false; // Escape was held
-    do
-    {
+    do {
         ClearFrame(0);
         PollKeyboard();
-        if (IsKeyDown(27))
-        {
+        if (IsKeyDown(27)) {
             quit = true; // this frame is neither drawn nor presented
             break;
         }
         BlitOpaque(FloppyPicture, 0, 0);
         PresentFrame();
         const int64_t elapsed = Millis() - start;
-        if (elapsed >= 1000 && step == 0)
-        {
+        if (elapsed >= 1000 && step == 0) {
             StartSound(InsertDisk);
             step = 1;
         }
-        if (elapsed >= 2500 && step == 1)
-        {
+        if (elapsed >= 2500 && step == 1) {
             StartSound(ClavierEntry);
             step = 2;
         }
@@ -66,8 +61,7 @@ void DiskIntro()
     HaltSound(ClavierEntry);
     ReleaseSound(InsertDisk);
     ReleaseSound(ClavierEntry);
-    if (quit)
-    {
+    if (quit) {
         // The shell's own sounds go down with the sound service in EndProgram.
         ReleaseAllSprites();
         CloseScreen();
@@ -77,23 +71,20 @@ void DiskIntro()
 
 void DrawLoadingFrame(SoundHandle sound)
 {
-    if (!LoadingStarted)
-    {
+    if (!LoadingStarted) {
         LoadingStart = Millis();
         LoadingStarted = true;
     }
     ClearFrame(0);
     // The bar is drawn into the picture itself, so it stays there for the
     // first scene of the show.
-    if (BeginDraw(SpriteTarget(LoadingPicture)))
-    {
+    if (BeginDraw(SpriteTarget(LoadingPicture))) {
         FillRect(int(BarLeft), 121, int(BarWidth), 14, MakeColor(255, 255, 255));
         EndDraw();
     }
     BlitOpaque(LoadingPicture, 0, 0);
     const int64_t now = Millis();
-    if (!LoadSoundStarted)
-    {
+    if (!LoadSoundStarted) {
         StartSound(sound);
         LoadSoundStarted = true;
     }
@@ -101,12 +92,10 @@ void DrawLoadingFrame(SoundHandle sound)
     // The threshold is drawn afresh on every call, before the 900 ms gate is
     // looked at, so every frame takes one value from the random stream.
     const int64_t threshold = RandomBetween(int32_t(GrowHigh), int32_t(GrowLow));
-    if (Millis() - LoadingStart > 900 && elapsed > threshold)
-    {
+    if (Millis() - LoadingStart > 900 && elapsed > threshold) {
         GrowHigh += elapsed;
         GrowLow += elapsed;
-        if (BarLeft < 120)
-        {
+        if (BarLeft < 120) {
             BarLeft += BarStep;
             BarStep = RandomInt(20);
             BarWidth += BarStep;

@@ -5,7 +5,7 @@
 #include "scenes/opening/opening.h"
 #include "shell/timeline.h"
 
-int32_t JitterAmplitude = 25;   // largest sideways shift in canvas pixels
+int32_t JitterAmplitude = 25;      // largest sideways shift in canvas pixels
 static int64_t LastJitterStep = 0; // Millis() at the last step down of the amplitude
 
 namespace {
@@ -18,14 +18,11 @@ uint8_t ScratchFrame[Rows * RowBytes];
 
 void StepAmplitudeDown(int64_t now)
 {
-    if (now - ShowStart > 4000 && now - LastJitterStep > 300)
-    {
-        if (JitterAmplitude >= 2)
-        {
+    if (now - ShowStart > 4000 && now - LastJitterStep > 300) {
+        if (JitterAmplitude >= 2) {
             JitterAmplitude -= 2;
             LastJitterStep = now;
-        }
-        else
+        } else
             JitterAmplitude = 0;
     }
 }
@@ -51,16 +48,14 @@ void LoadingJitterScene()
     ClearFrame(0);
     StepAmplitudeDown(Millis());
 
-    if (FitsScratch(LoadingPicture) && BeginDraw(SpriteTarget(LoadingPicture)))
-    {
+    if (FitsScratch(LoadingPicture) && BeginDraw(SpriteTarget(LoadingPicture))) {
         const uint8_t* picture = PixelBuffer();
         const int pitch = PixelBufferPitch();
         for (int row = 0; row < Rows; ++row) // bottom display row first, one draw per row
             ShiftRowWrapped(picture + row * pitch, ScratchFrame + row * RowBytes, RandomInt(JitterAmplitude));
         EndDraw();
     }
-    if (FitsScratch(Canvas) && BeginDraw(SpriteTarget(Canvas)))
-    {
+    if (FitsScratch(Canvas) && BeginDraw(SpriteTarget(Canvas))) {
         uint8_t* canvas = PixelBuffer();
         const int pitch = PixelBufferPitch();
         for (int row = 0; row < Rows; ++row)

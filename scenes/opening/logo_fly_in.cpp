@@ -16,8 +16,8 @@ struct LogoWord
     int32_t RestX, RestY; // resting top-left on the frame
     int32_t XTerm, YTerm; // added to the half-difference from the 320 x 240 centre
 };
-constexpr LogoWord WordA = {374, 98, 134, 78, 67, -4};
-constexpr LogoWord WordB = {256, 106, 180, 310, 90, 258};
+constexpr LogoWord WordA = { 374, 98, 134, 78, 67, -4 };
+constexpr LogoWord WordB = { 256, 106, 180, 310, 90, 258 };
 
 // One frame of a word flying in: sized from the zoom before this frame's step.
 void FlyIn(SpriteHandle sprite, const LogoWord& word)
@@ -42,13 +42,12 @@ FlyInRect LogoFlyInRect(int restW, int restH, int xTerm, int yTerm, float zoom)
     const int32_t h = RoundEven(restH * double(zoom));
     // C++ integer division truncates towards zero, as the centring needs:
     // (320 - 617) / 2 is -148, not -149.
-    return {xTerm + (320 - w) / 2, yTerm + (240 - h) / 2, w, h};
+    return { xTerm + (320 - w) / 2, yTerm + (240 - h) / 2, w, h };
 }
 
 void LogoFlyInScene()
 {
-    if (LogoStarted == 0)
-    {
+    if (LogoStarted == 0) {
         LogoStart = Millis();
         LogoStarted = 1;
     }

@@ -47,7 +47,7 @@ struct SkullSpot
     int32_t Angle; // heading in whole degrees
 };
 extern Star StarField[501];
-extern int32_t ScrollX;         // screen x of the scroller's first character
-extern int32_t SkullCount;      // skulls drawn, leader included, at most 10
+extern int32_t ScrollX;          // screen x of the scroller's first character
+extern int32_t SkullCount;       // skulls drawn, leader included, at most 10
 extern SkullSpot SkullTrail[11]; // 0 the leader, 1..SkullCount - 1 followers
 extern const char ScrollerText[];

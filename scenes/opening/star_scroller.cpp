@@ -7,20 +7,19 @@
 #include "scenes/opening/opening.h"
 #include "shell/timeline.h"
 
-const char ScrollerText[] =
-    "a funny oldschool font,a funny oldschool music(thanks Vostrand) and a oldschoold demo";
+const char ScrollerText[] = "a funny oldschool font,a funny oldschool music(thanks Vostrand) and a oldschoold demo";
 
-Star StarField[501];                      // built by BuildStarField, moved only here
-int32_t ScrollX = 640;                    // screen x of the scroller's first character
-static float SkullHeadX = 286.0f;         // the leading skull's top-left corner
-static float SkullHeadY = 112.0f;         // likewise
-static int32_t SkullAngle = 0;            // heading of the leader's next step, degrees
-SkullSpot SkullTrail[11];                 // 0 the leader's drawing position, then the followers
-int32_t SkullCount = 1;                   // skulls drawn, leader included, at most 10
-static int32_t SkullSpawnOffset = 400;    // moves the window of the next follower
-static int32_t SavedSkullX = 0;           // snapshot of the leader, rounded
-static int32_t SavedSkullY = 0;           // likewise
-static int32_t SavedSkullAngle = 0;       // snapshot of SkullAngle
+Star StarField[501];                   // built by BuildStarField, moved only here
+int32_t ScrollX = 640;                 // screen x of the scroller's first character
+static float SkullHeadX = 286.0f;      // the leading skull's top-left corner
+static float SkullHeadY = 112.0f;      // likewise
+static int32_t SkullAngle = 0;         // heading of the leader's next step, degrees
+SkullSpot SkullTrail[11];              // 0 the leader's drawing position, then the followers
+int32_t SkullCount = 1;                // skulls drawn, leader included, at most 10
+static int32_t SkullSpawnOffset = 400; // moves the window of the next follower
+static int32_t SavedSkullX = 0;        // snapshot of the leader, rounded
+static int32_t SavedSkullY = 0;        // likewise
+static int32_t SavedSkullAngle = 0;    // snapshot of SkullAngle
 
 namespace {
 
@@ -29,8 +28,7 @@ constexpr Color Blue = MakeColor(0, 0, 255);
 
 void MoveAndPlotStars()
 {
-    for (Star& star : StarField)
-    {
+    for (Star& star : StarField) {
         star.X = star.X - star.Speed;
         if (star.X < 0.0f)
             star.X = 319.0f;
@@ -74,10 +72,7 @@ void DrawRasterBars()
     }
 }
 
-void DrawSkull(const SkullSpot& spot)
-{
-    BlitBlended(SkullPicture, RoundEven(spot.X), RoundEven(spot.Y), 255);
-}
+void DrawSkull(const SkullSpot& spot) { BlitBlended(SkullPicture, RoundEven(spot.X), RoundEven(spot.Y), 255); }
 
 // One step along the ellipse: 5 across and 1.5 down per unit of heading.
 void StepSkull(float& x, float& y, int32_t angle)
@@ -86,18 +81,14 @@ void StepSkull(float& x, float& y, int32_t angle)
     y = float(y + 1.5 * SineTable[angle]);
 }
 
-void SetFollower(int index)
-{
-    SkullTrail[index] = {float(SavedSkullX), float(SavedSkullY), SavedSkullAngle};
-}
+void SetFollower(int index) { SkullTrail[index] = { float(SavedSkullX), float(SavedSkullY), SavedSkullAngle }; }
 
 void SkullChain(int64_t e)
 {
     StepSkull(SkullHeadX, SkullHeadY, SkullAngle);
     SkullTrail[0].X = SkullHeadX;
     SkullTrail[0].Y = SkullHeadY;
-    for (int n = SkullCount - 1; n >= 1; --n)
-    {
+    for (int n = SkullCount - 1; n >= 1; --n) {
         SkullSpot& follower = SkullTrail[n];
         DrawSkull(follower);
         StepSkull(follower.X, follower.Y, follower.Angle);
@@ -105,26 +96,22 @@ void SkullChain(int64_t e)
     }
     DrawSkull(SkullTrail[0]); // the leader on top of all followers
 
-    if (e > 47300 && e < 47400)
-    {
+    if (e > 47300 && e < 47400) {
         WhiteFlashScene();
         SkullCount = 2;
         SetFollower(1);
     }
-    if (e > SkullSpawnOffset + 47300 && e < SkullSpawnOffset + 47900)
-    {
+    if (e > SkullSpawnOffset + 47300 && e < SkullSpawnOffset + 47900) {
         if (SkullSpawnOffset > 3200)
             SkullSpawnOffset = 1300; // the window moves into the past: spawning is over
-        else
-        {
+        else {
             SkullSpawnOffset += 400;
             if (SkullCount < 10)
                 ++SkullCount;
             SetFollower(SkullCount - 1);
         }
     }
-    if (e > 46900 && e < 47000)
-    {
+    if (e > 46900 && e < 47000) {
         SavedSkullX = RoundEven(SkullHeadX);
         SavedSkullY = RoundEven(SkullHeadY);
         SavedSkullAngle = SkullAngle;

@@ -24,14 +24,12 @@ void WriteNoise()
     uint8_t* buffer = PixelBuffer();
     const int pitch = PixelBufferPitch();
     uint32_t s = NoiseState; // kept in a register for the 76 800 steps
-    for (int row = 0; row < CanvasH; ++row)
-    {
+    for (int row = 0; row < CanvasH; ++row) {
         uint8_t* p = buffer + row * pitch;
-        for (int x = 0; x < CanvasW; ++x, p += 4)
-        {
+        for (int x = 0; x < CanvasW; ++x, p += 4) {
             // g in red, green and blue, 0 in alpha: one store per pixel.
             const uint32_t g = NextNoiseGrey(s);
-            const uint8_t pixel[4] = {uint8_t(g), uint8_t(g), uint8_t(g), 0};
+            const uint8_t pixel[4] = { uint8_t(g), uint8_t(g), uint8_t(g), 0 };
             std::memcpy(p, pixel, 4);
         }
     }
@@ -59,8 +57,7 @@ void NextStrobeInterval()
 
 void BlackPauseScene()
 {
-    if (BeginDraw(SpriteTarget(Canvas)))
-    {
+    if (BeginDraw(SpriteTarget(Canvas))) {
         FillRect(0, 0, 320, 240, 0);
         EndDraw();
     }
@@ -69,35 +66,29 @@ void BlackPauseScene()
 
 void StaticNoiseScene()
 {
-    if (StaticStarted == 0)
-    {
+    if (StaticStarted == 0) {
         StaticStart = Millis();
         LastStrobe = Millis();
         StaticStarted = 1;
     }
     BlitOpaque(SlabsPicture, 0, 0);
 
-    if (GetSpritePixelWidth(Canvas) == CanvasW && GetSpritePixelHeight(Canvas) == CanvasH &&
-        BeginDraw(SpriteTarget(Canvas)))
-    {
+    if (GetSpritePixelWidth(Canvas) == CanvasW && GetSpritePixelHeight(Canvas) == CanvasH
+        && BeginDraw(SpriteTarget(Canvas))) {
         WriteNoise();
         EndDraw(); // black static turns transparent here
     }
 
-    if (Millis() - StaticStart > 11000)
-    {
-        if (Millis() - LastStaticFade > 150)
-        {
+    if (Millis() - StaticStart > 11000) {
+        if (Millis() - LastStaticFade > 150) {
             StaticAlpha = StaticAlpha < 10 ? 0 : StaticAlpha - 10;
             LastStaticFade = Millis();
         }
         BlitBlended(Canvas, 0, 0, StaticAlpha);
-    }
-    else
+    } else
         BlitOpaque(Canvas, 0, 0);
 
-    if (Millis() - LastStrobe > StrobeInterval)
-    {
+    if (Millis() - LastStrobe > StrobeInterval) {
         WhiteFlashScene();
         LastStrobe = Millis();
         NextStrobeInterval();

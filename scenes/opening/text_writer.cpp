@@ -7,8 +7,8 @@ SpriteHandle NeonGlyphs[101];  // font 2, codes 32..132; entry 100 is never cut
 
 namespace {
 
-constexpr int ChromeCell = 32;                // chrome cells are 32 x 32, taken whole
-constexpr int NeonPitchX = 32, NeonPitchY = 31; // neon grid: 32 wide, 31 tall
+constexpr int ChromeCell = 32;                     // chrome cells are 32 x 32, taken whole
+constexpr int NeonPitchX = 32, NeonPitchY = 31;    // neon grid: 32 wide, 31 tall
 constexpr int NeonGlyphW = 21, NeonGlyphRows = 20; // window cut from a neon cell
 constexpr int NeonLeft = 5, NeonTop = 6;           // its offset inside the cell
 
@@ -29,8 +29,8 @@ SpriteHandle CutCell(SpriteHandle sheet, int x0, int y0, int w, int h, int glyph
 void CutChromeGlyph(int r, int c, int j)
 {
     Color scratch[ChromeCell * ChromeCell];
-    ChromeGlyphs[j] = CutCell(ChromeFontSheet, ChromeCell * c, ChromeCell * r, ChromeCell, ChromeCell,
-                              ChromeCell, scratch);
+    ChromeGlyphs[j]
+        = CutCell(ChromeFontSheet, ChromeCell * c, ChromeCell * r, ChromeCell, ChromeCell, ChromeCell, scratch);
     if (ChromeGlyphs[j] == 0 || !BeginDraw(SpriteTarget(ChromeGlyphs[j])))
         return;
     for (int y = 0; y < ChromeCell; ++y)
@@ -44,7 +44,7 @@ void CutNeonGlyph(int r, int c, int j)
 {
     Color scratch[NeonGlyphW * NeonGlyphRows];
     NeonGlyphs[j] = CutCell(NeonFontSheet, NeonPitchX * c + NeonLeft, NeonPitchY * r + NeonTop, NeonGlyphW,
-                            NeonGlyphRows, NeonGlyphW, scratch);
+        NeonGlyphRows, NeonGlyphW, scratch);
     if (NeonGlyphs[j] == 0 || !BeginDraw(SpriteTarget(NeonGlyphs[j])))
         return;
     // The blank glyph is already black, so black pixels are skipped; its last
@@ -76,8 +76,7 @@ void DrawBitmapText(int font, int x, int y, const char* text)
     SpriteHandle* const glyphs = font == 1 ? ChromeGlyphs : NeonGlyphs;
     const int count = font == 1 ? 61 : 101;
     int pen = x;
-    for (const char* p = text; *p != 0; ++p)
-    {
+    for (const char* p = text; *p != 0; ++p) {
         int code = static_cast<unsigned char>(*p);
         if (code >= 'a' && code <= 'z')
             code -= 'a' - 'A';

@@ -39,8 +39,8 @@ inline bool FrameIsWhite()
 }
 
 // The frame with only the given rectangle compared, top row first.
-inline bool FrameRegionEquals(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int x0, int y0,
-                              int x1, int y1)
+inline bool FrameRegionEquals(
+    const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int x0, int y0, int x1, int y1)
 {
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)

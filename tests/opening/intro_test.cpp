@@ -15,7 +15,8 @@ constexpr double SamplesPerMs = 44.1;
 // kept sample) is zero.
 bool Silent(const std::vector<int16_t>& audio, size_t from, double t0, double t1)
 {
-    const size_t a = from + 2 * size_t(t0 * SamplesPerMs), b = std::min(audio.size(), from + 2 * size_t(t1 * SamplesPerMs));
+    const size_t a = from + 2 * size_t(t0 * SamplesPerMs),
+                 b = std::min(audio.size(), from + 2 * size_t(t1 * SamplesPerMs));
     for (size_t i = a; i < b; ++i)
         if (audio[i] != 0)
             return false;
@@ -49,7 +50,7 @@ void RunDiskIntro(const std::vector<HeadlessKeyEvent>& keys)
 TEST(DiskIntro, SpaceAt300MsEndsItBeforeEitherSound)
 {
     const size_t before = HeadlessAudio().size();
-    RunDiskIntro({{250, 32, true}, {300, 32, false}});
+    RunDiskIntro({ { 250, 32, true }, { 300, 32, false } });
     const int64_t took = Millis() - MillisAtStart;
     EXPECT_GE(took, 300);
     EXPECT_LT(took, 350);
@@ -80,7 +81,7 @@ TEST(DiskIntro, WithoutKeysItShowsTheFloppyForFiveSecondsWithBothSounds)
 
 TEST(DiskIntro, SoundsStopWhenItEnds)
 {
-    RunDiskIntro({{3000, 32, true}, {3050, 32, false}}); // ClavierEntry is playing
+    RunDiskIntro({ { 3000, 32, true }, { 3050, 32, false } }); // ClavierEntry is playing
     const size_t end = HeadlessAudio().size();
     EXPECT_FALSE(Silent(HeadlessAudio(), 0, 2500, 3000));
     HeadlessMixFrames(4410);
@@ -98,12 +99,12 @@ TEST(DiskIntro, EscapeEndsTheProgramWithoutALastFrame)
     // Polls come at about 0, 16.7, 33.3 ... ms; the poll that sees Escape
     // presents nothing.
     const Case cases[] = {
-        {"held from the start", 0, "intro-frames=0\n"},
-        {"at 2010 ms", 2010, "intro-frames=121\n"},
-        {"at 4005 ms", 4005, "intro-frames=241\n"},
+        { "held from the start", 0, "intro-frames=0\n" },
+        { "at 2010 ms", 2010, "intro-frames=121\n" },
+        { "at 4005 ms", 4005, "intro-frames=241\n" },
     };
     for (const Case& c : cases)
-        EXPECT_EXIT(RunDiskIntro({{c.EscapeMs, 27, true}}), testing::ExitedWithCode(0), c.Report) << c.Why;
+        EXPECT_EXIT(RunDiskIntro({ { c.EscapeMs, 27, true } }), testing::ExitedWithCode(0), c.Report) << c.Why;
 }
 
 class LoadingBar : public testing::TestWithParam<int>
@@ -131,16 +132,14 @@ TEST_P(LoadingBar, NeverGrowsInTheFirst900MsThenFillsOneSolidRun)
     EndDraw();
     const int64_t origin = 30000;
     ShowStart = origin;
-    for (int64_t t = 0; t <= 900; ++t)
-    {
+    for (int64_t t = 0; t <= 900; ++t) {
         HeadlessSetClock(origin + t);
         DrawLoadingFrame(TurnOffTV);
         for (int x = 51; x <= 272; x += 3)
             ASSERT_EQ(FramePixel(2 * x, 2 * 127) & 0xffffff, 0u) << "grew at " << t << " ms, x " << x;
     }
     int last = 51;
-    for (int64_t t = 901; t <= 5000; t += 16)
-    {
+    for (int64_t t = 901; t <= 5000; t += 16) {
         HeadlessSetClock(origin + t);
         DrawLoadingFrame(TurnOffTV);
         const std::vector<uint32_t> frame = CurrentFrame();
@@ -185,8 +184,7 @@ int64_t FirstShowMs = -1;
 void CountPhaseFrame(const uint32_t*, int, int)
 {
     ++PhaseFrames[int(CurrentPhase)];
-    if (CurrentPhase == Phase::Show && FirstShowSlot < 0)
-    {
+    if (CurrentPhase == Phase::Show && FirstShowSlot < 0) {
         FirstShowSlot = SceneSlot;
         FirstShowMs = SceneShowTime;
     }
@@ -194,8 +192,8 @@ void CountPhaseFrame(const uint32_t*, int, int)
 void ReportPhases(int)
 {
     std::fprintf(stderr, "disk=%s loading=%d show=%d first=%d@%lld\n", PhaseFrames[int(Phase::Disk)] > 0 ? "yes" : "no",
-                 PhaseFrames[int(Phase::Loading)], PhaseFrames[int(Phase::Show)], FirstShowSlot,
-                 static_cast<long long>(FirstShowMs));
+        PhaseFrames[int(Phase::Loading)], PhaseFrames[int(Phase::Show)], FirstShowSlot,
+        static_cast<long long>(FirstShowMs));
 }
 
 void RunProgram(const std::vector<HeadlessKeyEvent>& keys)
@@ -218,15 +216,14 @@ TEST(LoadingPhase, KeysEndItOrTheProgram)
     };
     // Space at 1000 ms ends the disk intro; the loading phase then begins.
     const Case cases[] = {
-        {"Escape in the loading phase: no show frame",
-         {{1000, 32, true}, {1050, 32, false}, {2000, 27, true}},
-         "disk=yes loading=[56][0-9] show=0 first=-1@-1\n"},
-        {"Space in the loading phase ends only that phase: the show starts at slot 0",
-         {{1000, 32, true}, {1050, 32, false}, {2000, 32, true}, {2050, 32, false}, {2600, 27, true}},
-         "disk=yes loading=[56][0-9] show=3[0-9] first=0@0\n"},
-        {"without keys the loading phase ends past 5000 ms",
-         {{1000, 32, true}, {1050, 32, false}, {6500, 27, true}},
-         "disk=yes loading=30[01] show=[0-9]+ first=0@0\n"},
+        { "Escape in the loading phase: no show frame", { { 1000, 32, true }, { 1050, 32, false }, { 2000, 27, true } },
+            "disk=yes loading=[56][0-9] show=0 first=-1@-1\n" },
+        { "Space in the loading phase ends only that phase: the show starts at slot 0",
+            { { 1000, 32, true }, { 1050, 32, false }, { 2000, 32, true }, { 2050, 32, false }, { 2600, 27, true } },
+            "disk=yes loading=[56][0-9] show=3[0-9] first=0@0\n" },
+        { "without keys the loading phase ends past 5000 ms",
+            { { 1000, 32, true }, { 1050, 32, false }, { 6500, 27, true } },
+            "disk=yes loading=30[01] show=[0-9]+ first=0@0\n" },
     };
     for (const Case& c : cases)
         EXPECT_EXIT(RunProgram(c.Keys), testing::ExitedWithCode(0), c.Report) << c.Why;

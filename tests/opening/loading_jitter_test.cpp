@@ -28,8 +28,7 @@ TEST(LoadingJitter, RowShiftWrapsTheRightEdgeAround)
     uint32_t src[320], dst[320];
     for (uint32_t k = 0; k < 320; ++k)
         src[k] = 1000 + k;
-    for (int s : {0, 1, 7, 25, 319})
-    {
+    for (int s : { 0, 1, 7, 25, 319 }) {
         std::memset(dst, 0, sizeof dst);
         ShiftRowWrapped(reinterpret_cast<const uint8_t*>(src), reinterpret_cast<uint8_t*>(dst), s);
         EXPECT_EQ(dst[s], src[0]) << s;
@@ -50,8 +49,7 @@ TEST(LoadingJitter, EveryCanvasRowIsThePictureRowTurnedByAtMostTheAmplitude)
     LoadingJitterScene();
     const std::vector<uint32_t> canvas = SpritePixels(Canvas);
     std::set<int> shifts;
-    for (int y = 0; y < 240; ++y)
-    {
+    for (int y = 0; y < 240; ++y) {
         const uint32_t first = canvas[size_t(y) * 320];
         int s = -1;
         for (int k = 0; k < 320; ++k)
@@ -81,16 +79,23 @@ TEST(LoadingJitter, AmplitudeStepsDownEveryThreeHundredMsAfterFourSeconds)
     // Frames every 16 ms; the first step comes at once after 4000 ms since
     // the last-step time starts at 0, then each needs more than 300 ms.
     const Checkpoint table[] = {
-        {3984, 25}, {4000, 25}, {4016, 23}, {4304, 23}, {4320, 21}, {4624, 19},
-        {7056, 3},  {7360, 1},  {7648, 1},  {7664, 0},  {9296, 0},
+        { 3984, 25 },
+        { 4000, 25 },
+        { 4016, 23 },
+        { 4304, 23 },
+        { 4320, 21 },
+        { 4624, 19 },
+        { 7056, 3 },
+        { 7360, 1 },
+        { 7648, 1 },
+        { 7664, 0 },
+        { 9296, 0 },
     };
     size_t next = 0;
-    for (int64_t t = 0; t <= 9296; t += 16)
-    {
+    for (int64_t t = 0; t <= 9296; t += 16) {
         HeadlessSetClock(origin + t);
         LoadingJitterScene();
-        if (next < std::size(table) && table[next].ShowMs == t)
-        {
+        if (next < std::size(table) && table[next].ShowMs == t) {
             EXPECT_EQ(JitterAmplitude, table[next].Amplitude) << "at " << t;
             ++next;
         }

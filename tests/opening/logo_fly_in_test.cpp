@@ -16,13 +16,11 @@ std::vector<uint32_t> Resting(bool wordA, bool wordB)
 {
     ClearFrame(MakeColor(1, 2, 3));
     BlitOpaque(SlabsPicture, 0, 0);
-    if (wordA)
-    {
+    if (wordA) {
         SetSpriteScale(LogoWordA, 374, 98);
         BlitBlended(LogoWordA, 134, 78, 255);
     }
-    if (wordB)
-    {
+    if (wordB) {
         SetSpriteScale(LogoWordB, 256, 106);
         BlitBlended(LogoWordB, 180, 310, 255);
     }
@@ -47,15 +45,14 @@ TEST(LogoFlyIn, ZoomedRectangles)
         FlyInRect Want;
     };
     const Case cases[] = {
-        {374, 98, 67, -4, 30.0f, {-5383, -1354, 11220, 2940}}, // word A's first frame
-        {374, 98, 67, -4, 1.65f, {-81, 35, 617, 162}},         // (320 - 617) / 2 truncates to -148
-        {256, 106, 90, 258, 30.0f, {-3590, -1212, 7680, 3180}}, // word B's first frame
-        {374, 98, 67, -4, 1.0f, {40, 67, 374, 98}},            // (320 - 374) / 2 = -27
-        {374, 98, 67, -4, 0.25f, {180, 104, 94, 24}},          // 93.5 -> 94, 24.5 -> 24: halves to even
-        {256, 106, 90, 258, 0.6f, {173, 346, 154, 64}},        // 153.6 -> 154, 63.6 -> 64
+        { 374, 98, 67, -4, 30.0f, { -5383, -1354, 11220, 2940 } },  // word A's first frame
+        { 374, 98, 67, -4, 1.65f, { -81, 35, 617, 162 } },          // (320 - 617) / 2 truncates to -148
+        { 256, 106, 90, 258, 30.0f, { -3590, -1212, 7680, 3180 } }, // word B's first frame
+        { 374, 98, 67, -4, 1.0f, { 40, 67, 374, 98 } },             // (320 - 374) / 2 = -27
+        { 374, 98, 67, -4, 0.25f, { 180, 104, 94, 24 } },           // 93.5 -> 94, 24.5 -> 24: halves to even
+        { 256, 106, 90, 258, 0.6f, { 173, 346, 154, 64 } },         // 153.6 -> 154, 63.6 -> 64
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const FlyInRect r = LogoFlyInRect(c.RestW, c.RestH, c.XTerm, c.YTerm, c.Zoom);
         EXPECT_EQ(r.X, c.Want.X) << c.RestW << " " << c.Zoom;
         EXPECT_EQ(r.Y, c.Want.Y) << c.RestW << " " << c.Zoom;
@@ -82,7 +79,14 @@ TEST(LogoFlyIn, WordAShrinksOneZoomStepPerFrame)
 TEST(LogoFlyIn, StrictWindowsDecideWhatIsDrawn)
 {
     BootForTest();
-    enum Draws { SlabsOnly, ARest, BothRest, AFlying, BFlying };
+    enum Draws
+    {
+        SlabsOnly,
+        ARest,
+        BothRest,
+        AFlying,
+        BFlying
+    };
     struct Step
     {
         int64_t E;
@@ -90,27 +94,42 @@ TEST(LogoFlyIn, StrictWindowsDecideWhatIsDrawn)
         int FlyingWidth; // display width of the flying word
     };
     const Step steps[] = {
-        {0, SlabsOnly, 0},     {300, SlabsOnly, 0},  {301, AFlying, 11220}, {799, AFlying, 10827},
-        {800, SlabsOnly, 0},   {801, ARest, 0},      {1999, ARest, 0},      {2000, ARest, 0},
-        {2001, BFlying, 7680}, {2499, BFlying, 7411}, {2500, ARest, 0},     {2501, BothRest, 0},
-        {3800, BothRest, 0},
+        { 0, SlabsOnly, 0 },
+        { 300, SlabsOnly, 0 },
+        { 301, AFlying, 11220 },
+        { 799, AFlying, 10827 },
+        { 800, SlabsOnly, 0 },
+        { 801, ARest, 0 },
+        { 1999, ARest, 0 },
+        { 2000, ARest, 0 },
+        { 2001, BFlying, 7680 },
+        { 2499, BFlying, 7411 },
+        { 2500, ARest, 0 },
+        { 2501, BothRest, 0 },
+        { 3800, BothRest, 0 },
     };
-    for (const Step& s : steps)
-    {
+    for (const Step& s : steps) {
         const std::vector<uint32_t> got = SceneAt(s.E);
         const int widthA = GetSpriteWidth(LogoWordA), widthB = GetSpriteWidth(LogoWordB);
-        switch (s.What)
-        {
-        case SlabsOnly: EXPECT_EQ(got, Resting(false, false)) << s.E; break;
-        case ARest: EXPECT_EQ(got, Resting(true, false)) << s.E; break;
+        switch (s.What) {
+        case SlabsOnly:
+            EXPECT_EQ(got, Resting(false, false)) << s.E;
+            break;
+        case ARest:
+            EXPECT_EQ(got, Resting(true, false)) << s.E;
+            break;
         case BothRest:
             EXPECT_EQ(got, Resting(true, true)) << s.E;
             // The resting sizes stay on the sprites after the slot.
             EXPECT_EQ(widthA, 374) << s.E;
             EXPECT_EQ(widthB, 256) << s.E;
             break;
-        case AFlying: EXPECT_EQ(widthA, s.FlyingWidth) << s.E; break;
-        case BFlying: EXPECT_EQ(widthB, s.FlyingWidth) << s.E; break;
+        case AFlying:
+            EXPECT_EQ(widthA, s.FlyingWidth) << s.E;
+            break;
+        case BFlying:
+            EXPECT_EQ(widthB, s.FlyingWidth) << s.E;
+            break;
         }
     }
     // The words are visible at all, or the comparisons above prove little.
@@ -122,8 +141,8 @@ TEST(LogoFlyIn, WordBTakesTheZoomWordALeftWhenNoFrameFallsBetween)
 {
     BootForTest();
     SceneAt(0);
-    SceneAt(301);  // zoom 30 used, 28.95 left
-    SceneAt(2001); // no frame in 800..2000 reset it
+    SceneAt(301);                                // zoom 30 used, 28.95 left
+    SceneAt(2001);                               // no frame in 800..2000 reset it
     EXPECT_EQ(GetSpriteWidth(LogoWordB), 7411);  // 256 x 28.95
     EXPECT_EQ(GetSpriteHeight(LogoWordB), 3069); // 106 x 28.95
 }

@@ -23,7 +23,7 @@ void SceneAtShowTime(int64_t e)
 void ParkStars()
 {
     for (Star& s : StarField)
-        s = {10.0f, 180.0f, 0.0f, 0};
+        s = { 10.0f, 180.0f, 0.0f, 0 };
 }
 
 } // namespace
@@ -32,8 +32,7 @@ TEST(StarScroller, StarFieldIsBuiltWithinItsRanges)
 {
     BootForTest();
     int bright = 0;
-    for (const Star& s : StarField)
-    {
+    for (const Star& s : StarField) {
         EXPECT_EQ(s.X, std::floor(s.X));
         EXPECT_GE(s.X, 0.0f);
         EXPECT_LE(s.X, 319.0f);
@@ -58,17 +57,16 @@ TEST(StarScroller, StarsMoveLeftAndWrapTo319)
         int WantColumn;
     };
     const Case cases[] = {
-        {0.1f, 0.2f, 319.0f, 319}, // below 0: back at 319 in the same frame
-        {0.2f, 0.2f, 0.0f, 0},     // exactly 0 stays
-        {3.5f, 0.0f, 3.5f, 4},     // halves to even
-        {2.5f, 0.0f, 2.5f, 2},
-        {100.0f, 5.1f, 94.9f, 95},
+        { 0.1f, 0.2f, 319.0f, 319 }, // below 0: back at 319 in the same frame
+        { 0.2f, 0.2f, 0.0f, 0 },     // exactly 0 stays
+        { 3.5f, 0.0f, 3.5f, 4 },     // halves to even
+        { 2.5f, 0.0f, 2.5f, 2 },
+        { 100.0f, 5.1f, 94.9f, 95 },
     };
     for (size_t i = 0; i < std::size(cases); ++i)
-        StarField[i] = {cases[i].X, float(60 + 10 * i), cases[i].Speed, 200 + int(i)};
+        StarField[i] = { cases[i].X, float(60 + 10 * i), cases[i].Speed, 200 + int(i) };
     SceneAtShowTime(28000);
-    for (size_t i = 0; i < std::size(cases); ++i)
-    {
+    for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         EXPECT_FLOAT_EQ(StarField[i].X, c.WantX) << i;
         const int row = 60 + 10 * int(i), grey = 200 + int(i);
@@ -89,9 +87,13 @@ TEST(StarScroller, GradientRulesShadeAcrossRows50And190)
     };
     // Each channel is pen x x / 320 + back x (320 - x) / 320, truncated.
     const Case cases[] = {
-        {50, 0, MakeColor(255, 0, 255)},  {50, 160, MakeColor(127, 0, 255)}, {50, 319, MakeColor(0, 0, 255)},
-        {50, 64, MakeColor(204, 0, 255)}, {190, 0, MakeColor(0, 0, 255)},    {190, 160, MakeColor(127, 0, 255)},
-        {190, 319, MakeColor(254, 0, 255)},
+        { 50, 0, MakeColor(255, 0, 255) },
+        { 50, 160, MakeColor(127, 0, 255) },
+        { 50, 319, MakeColor(0, 0, 255) },
+        { 50, 64, MakeColor(204, 0, 255) },
+        { 190, 0, MakeColor(0, 0, 255) },
+        { 190, 160, MakeColor(127, 0, 255) },
+        { 190, 319, MakeColor(254, 0, 255) },
     };
     for (const Case& c : cases)
         EXPECT_EQ(CanvasPixel(c.X, c.Row), c.Want) << c.Row << " " << c.X;
@@ -115,9 +117,8 @@ TEST(StarScroller, BarsAppearAfter34100AndBounce)
     {
         float Y, Speed;
     };
-    const Bar after[] = {{0.33f, 3}, {20.66f, 6}, {40.99f, 9}, {61.32f, 12}, {78.35f, -15}};
-    for (int j = 0; j < 5; ++j)
-    {
+    const Bar after[] = { { 0.33f, 3 }, { 20.66f, 6 }, { 40.99f, 9 }, { 61.32f, 12 }, { 78.35f, -15 } };
+    for (int j = 0; j < 5; ++j) {
         EXPECT_FLOAT_EQ(RasterBars[j].Y, after[j].Y) << j;
         EXPECT_EQ(RasterBars[j].Speed, after[j].Speed) << j;
     }
@@ -125,8 +126,7 @@ TEST(StarScroller, BarsAppearAfter34100AndBounce)
     SceneAtShowTime(34250); // bar 4 now drawn at 78.35, rounded to 78
     const Color full = SpritePixel(RasterBars[4].Sprite, 0, 10);
     ASSERT_NE(full, 0u);
-    for (int x = 0; x < 640; x += 37)
-    {
+    for (int x = 0; x < 640; x += 37) {
         EXPECT_EQ(FramePixel(x, 78) & 0xffffff, 0u) << x; // the bar's transparent top row
         EXPECT_EQ(FramePixel(x, 88) & 0xffffff, full) << x;
     }
@@ -139,13 +139,11 @@ TEST(StarScroller, BarsStayBetweenTheTopAnd80)
     ShowStart = Origin;
     SceneAtShowTime(34150);
     int turns = 0;
-    for (int f = 0; f < 400; ++f)
-    {
+    for (int f = 0; f < 400; ++f) {
         const float before = RasterBars[4].Speed;
         SceneAtShowTime(34300 + 16 * f);
         turns += RasterBars[4].Speed != before;
-        for (const MovingSprite& bar : RasterBars)
-        {
+        for (const MovingSprite& bar : RasterBars) {
             ASSERT_GE(bar.Y, -2.0f);
             ASSERT_LE(bar.Y, 82.0f);
         }
@@ -169,8 +167,7 @@ TEST(StarScroller, ScrollerEntersFromTheRightFourPixelsAFrame)
     // The A of "a funny" at x 636: its two left glyph columns, doubled.
     const std::vector<uint32_t> sheet = SpritePixels(ChromeFontSheet);
     for (int y = 400; y < 464; ++y)
-        for (int x = 636; x < 640; ++x)
-        {
+        for (int x = 636; x < 640; ++x) {
             const uint32_t want = sheet[size_t(96 + (y - 400) / 2) * 320 + 96 + (x - 636) / 2];
             ASSERT_EQ(FramePixel(x, y) & 0xffffff, want) << x << "," << y;
         }
@@ -187,12 +184,21 @@ TEST(StarScroller, WhiteFlashWindowsAreStrict)
         bool White;
     };
     const Step steps[] = {
-        {34100, false}, {34101, true},  {34199, true},  {34200, false}, {40700, false}, {40701, true},
-        {40799, true},  {40800, false}, {40801, false}, {47300, false}, {47301, true},  {47399, true},
-        {47400, false},
+        { 34100, false },
+        { 34101, true },
+        { 34199, true },
+        { 34200, false },
+        { 40700, false },
+        { 40701, true },
+        { 40799, true },
+        { 40800, false },
+        { 40801, false },
+        { 47300, false },
+        { 47301, true },
+        { 47399, true },
+        { 47400, false },
     };
-    for (const Step& s : steps)
-    {
+    for (const Step& s : steps) {
         SceneAtShowTime(s.E);
         EXPECT_EQ(FrameIsWhite(), s.White) << s.E;
     }
@@ -202,37 +208,32 @@ TEST(StarScroller, SkullChainGrowsToTenFollowingTheSnapshot)
 {
     BootForTest();
     ShowStart = Origin;
-    int chainFrames = 0;           // frames the leader has moved
-    SkullSpot snapshot = {0, 0, -1}; // the leader at its snapshot frame
+    int chainFrames = 0;               // frames the leader has moved
+    SkullSpot snapshot = { 0, 0, -1 }; // the leader at its snapshot frame
     int64_t firstFollower = -1;
-    std::vector<int64_t> spawns;   // show times at which SkullCount rose after the first follower
+    std::vector<int64_t> spawns; // show times at which SkullCount rose after the first follower
     int maxCount = 0;
-    for (int64_t e = 27700; e <= 53900; e += 16)
-    {
+    for (int64_t e = 27700; e <= 53900; e += 16) {
         const int before = SkullCount;
         SceneAtShowTime(e);
         if (e > 40800)
             ++chainFrames;
         if (e > 46900 && e < 47000)
-            snapshot = {std::nearbyint(SkullTrail[0].X), std::nearbyint(SkullTrail[0].Y), (chainFrames - 1) % 360};
-        if (SkullCount == 2 && before == 1)
-        {
+            snapshot = { std::nearbyint(SkullTrail[0].X), std::nearbyint(SkullTrail[0].Y), (chainFrames - 1) % 360 };
+        if (SkullCount == 2 && before == 1) {
             firstFollower = e;
             EXPECT_TRUE(FrameIsWhite()) << e;
             EXPECT_EQ(SkullTrail[1].X, snapshot.X);
             EXPECT_EQ(SkullTrail[1].Y, snapshot.Y);
             EXPECT_EQ(SkullTrail[1].Angle, snapshot.Angle);
-        }
-        else if (SkullCount > before)
-        {
+        } else if (SkullCount > before) {
             spawns.push_back(e);
             const SkullSpot& added = SkullTrail[SkullCount - 1];
             EXPECT_EQ(added.X, snapshot.X) << e;
             EXPECT_EQ(added.Y, snapshot.Y) << e;
             EXPECT_EQ(added.Angle, snapshot.Angle) << e;
         }
-        if (e <= 47300)
-        {
+        if (e <= 47300) {
             ASSERT_EQ(SkullCount, 1) << e;
         }
         maxCount = std::max(maxCount, SkullCount);

@@ -25,12 +25,10 @@ bool LooksWhite()
 std::vector<int64_t> RunStatic(int64_t step, int64_t until, std::vector<int>* alphas = nullptr)
 {
     std::vector<int64_t> flashes;
-    for (int64_t t = 0; t <= until; t += step)
-    {
+    for (int64_t t = 0; t <= until; t += step) {
         HeadlessSetClock(Origin + t);
         StaticNoiseScene();
-        if (LooksWhite())
-        {
+        if (LooksWhite()) {
             EXPECT_TRUE(FrameIsWhite()) << t;
             flashes.push_back(t);
         }
@@ -50,12 +48,11 @@ TEST(StaticNoise, GeneratorStepsFromItsStartState)
     };
     // 74565: ((74565 >> 4) ^ (74565 >> 1)) & 255 = 150, feedback bit 1 -> bit 30.
     const Step steps[] = {
-        {74565, 150, 1073779106},
-        {1073779106, 203, 536889553},
-        {536889553, 229, 1342186600},
+        { 74565, 150, 1073779106 },
+        { 1073779106, 203, 536889553 },
+        { 536889553, 229, 1342186600 },
     };
-    for (const Step& s : steps)
-    {
+    for (const Step& s : steps) {
         uint32_t state = s.Before;
         EXPECT_EQ(NextNoiseGrey(state), s.Grey) << s.Before;
         EXPECT_EQ(state, s.After) << s.Before;
@@ -66,15 +63,13 @@ TEST(StaticNoise, CanvasTakesTheGreysInBufferOrderAndCarriesTheStateOn)
 {
     BootForTest();
     uint32_t state = 74565;
-    for (int frame = 0; frame < 2; ++frame)
-    {
+    for (int frame = 0; frame < 2; ++frame) {
         HeadlessSetClock(Origin + 16 * frame);
         StaticNoiseScene();
         const std::vector<uint32_t> canvas = SpritePixels(Canvas);
         // Buffer order: the bottom canvas row first, left to right.
         for (int y = 239; y >= 0; --y)
-            for (int x = 0; x < 320; ++x)
-            {
+            for (int x = 0; x < 320; ++x) {
                 const uint32_t g = NextNoiseGrey(state);
                 ASSERT_EQ(canvas[size_t(y) * 320 + x], MakeColor(g, g, g)) << "frame " << frame << " " << x << "," << y;
             }
@@ -97,8 +92,8 @@ TEST(StaticNoise, StrobeIntervalsShortenThenHoldAt50)
     BootForTest();
     const std::vector<int64_t> flashes = RunStatic(10, 13100);
     // Each interval must be exceeded, so at 10 ms a frame a gap is 10 more.
-    std::vector<int64_t> want = {4910};
-    for (int gap : {810, 810, 810, 810, 410, 410, 410, 410})
+    std::vector<int64_t> want = { 4910 };
+    for (int gap : { 810, 810, 810, 810, 410, 410, 410, 410 })
         want.push_back(want.back() + gap);
     for (int i = 0; i < 12; ++i)
         want.push_back(want.back() + 210);
@@ -114,11 +109,10 @@ TEST(StaticNoise, StaticFadesByTenEvery150MsAfterElevenSecondsDownToZero)
     BootForTest();
     std::vector<int> alphas;
     RunStatic(10, 16000, &alphas);
-    std::vector<int> seen;       // the distinct values, in order
-    std::vector<int64_t> when;   // the scene time each first appeared
+    std::vector<int> seen;     // the distinct values, in order
+    std::vector<int64_t> when; // the scene time each first appeared
     for (size_t i = 0; i < alphas.size(); ++i)
-        if (seen.empty() || alphas[i] != seen.back())
-        {
+        if (seen.empty() || alphas[i] != seen.back()) {
             seen.push_back(alphas[i]);
             when.push_back(int64_t(i) * 10);
         }
@@ -138,8 +132,7 @@ TEST(StaticNoise, BlackStaticShowsBlackBeforeTheFadeAndTheSlabsDuringIt)
     BootForTest();
     const std::vector<uint32_t> slabs = SpritePixels(SlabsPicture);
     int checked = 0;
-    for (int64_t t = 0; t <= 11100; t += 10)
-    {
+    for (int64_t t = 0; t <= 11100; t += 10) {
         HeadlessSetClock(Origin + t);
         StaticNoiseScene();
         if (t != 100 && t != 11010) // one frame of each phase, neither a flash
@@ -149,8 +142,7 @@ TEST(StaticNoise, BlackStaticShowsBlackBeforeTheFadeAndTheSlabsDuringIt)
         int blacks = 0;
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x)
-                if (canvas[size_t(y) * 320 + x] == 0)
-                {
+                if (canvas[size_t(y) * 320 + x] == 0) {
                     const uint32_t want = t < 11000 ? 0u : slabs[size_t(y) * 320 + x];
                     ASSERT_EQ(FramePixel(2 * x, 2 * y) & 0xffffff, want) << t << " " << x << "," << y;
                     ++blacks;

@@ -42,10 +42,8 @@ TEST(TextWriter, GlyphTablesHoldEveryCutCellAndLeaveTheLastEntryEmpty)
         const SpriteHandle* Glyphs;
         int Filled, Size;
     };
-    for (const Font& f : {Font{ChromeGlyphs, 60, 64}, Font{NeonGlyphs, 100, 42}})
-    {
-        for (int j = 0; j < f.Filled; ++j)
-        {
+    for (const Font& f : { Font { ChromeGlyphs, 60, 64 }, Font { NeonGlyphs, 100, 42 } }) {
+        for (int j = 0; j < f.Filled; ++j) {
             ASSERT_NE(f.Glyphs[j], 0) << j;
             EXPECT_EQ(GetSpriteWidth(f.Glyphs[j]), f.Size) << j;
             EXPECT_EQ(GetSpriteHeight(f.Glyphs[j]), f.Size) << j;
@@ -58,20 +56,17 @@ TEST(TextWriter, EveryGlyphIsItsSheetWindowWithBlackTransparent)
 {
     BootForTest();
     int lit = 0;
-    for (int j = 0; j < 60; ++j)
-    {
+    for (int j = 0; j < 60; ++j) {
         const std::vector<uint32_t> glyph = SpritePixels(ChromeGlyphs[j]);
         ASSERT_EQ(glyph.size(), 32u * 32u);
         for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x)
-            {
+            for (int x = 0; x < 32; ++x) {
                 const uint32_t sheet = ChromeSheetPixel(32 + j, x, y);
                 ASSERT_EQ(glyph[size_t(y) * 32 + x], sheet) << "chrome " << j << " " << x << "," << y;
                 lit += sheet != 0;
             }
     }
-    for (int j = 0; j < 100; ++j)
-    {
+    for (int j = 0; j < 100; ++j) {
         const std::vector<uint32_t> glyph = SpritePixels(NeonGlyphs[j]);
         ASSERT_EQ(glyph.size(), 21u * 21u);
         for (int y = 0; y < 20; ++y)
@@ -90,8 +85,7 @@ TEST(TextWriter, ChromeSpaceIsABlackSquareAndTheLetterFollowsAt64)
     const std::vector<uint32_t> f = Written(1, 0, 100, " A");
     int lit = 0;
     for (int y = 90; y < 175; ++y)
-        for (int x = 0; x < 200; ++x)
-        {
+        for (int x = 0; x < 200; ++x) {
             const uint32_t got = f[size_t(y) * 640 + x] & 0xffffff;
             uint32_t want = Backdrop;
             if (y >= 100 && y < 164 && x < 64)
@@ -110,8 +104,7 @@ TEST(TextWriter, NeonLettersAreBlendedAt42WithTheSpaceInvisible)
     const int x0 = 30, y0 = 200;
     const std::vector<uint32_t> f = Written(2, x0, y0, "A B");
     for (int y = y0 - 4; y < y0 + 46; ++y)
-        for (int x = x0 - 4; x < x0 + 140; ++x)
-        {
+        for (int x = x0 - 4; x < x0 + 140; ++x) {
             uint32_t want = Backdrop;
             const int gy = (y - y0) / 2;
             if (y >= y0 && gy < 20) // the glyph's last row (screen rows 40, 41) stays transparent
@@ -139,19 +132,18 @@ TEST(TextWriter, LinesThatMustLookAlike)
         const char* TextB;
     };
     const Case cases[] = {
-        {"lower case is upper-cased (chrome)", 1, 10, "quillmoor, (x)", 1, 10, "QUILLMOOR, (X)"},
-        {"lower case is upper-cased (neon)", 2, 10, "greetings to all", 2, 10, "GREETINGS TO ALL"},
-        {"a chrome backslash takes no room", 1, 50, "A\\B", 1, 50, "AB"},
-        {"glyphs left of the frame still advance the pen", 1, -128, "XYZ", 1, 0, "Z"},
-        {"neon glyphs left of the frame still advance the pen", 2, -42 * 5, "ABCDEF", 2, 0, "F"},
-        {"an empty text draws nothing", 1, 0, "", 2, 0, ""},
-        {"font 0 draws nothing", 0, 0, "ABC", 1, 0, ""},
-        {"font 3 draws nothing", 3, 0, "ABC", 2, 0, ""},
-        {"a line starting at the right edge is off the frame", 1, 640, "ABC", 1, 0, ""},
+        { "lower case is upper-cased (chrome)", 1, 10, "quillmoor, (x)", 1, 10, "QUILLMOOR, (X)" },
+        { "lower case is upper-cased (neon)", 2, 10, "greetings to all", 2, 10, "GREETINGS TO ALL" },
+        { "a chrome backslash takes no room", 1, 50, "A\\B", 1, 50, "AB" },
+        { "glyphs left of the frame still advance the pen", 1, -128, "XYZ", 1, 0, "Z" },
+        { "neon glyphs left of the frame still advance the pen", 2, -42 * 5, "ABCDEF", 2, 0, "F" },
+        { "an empty text draws nothing", 1, 0, "", 2, 0, "" },
+        { "font 0 draws nothing", 0, 0, "ABC", 1, 0, "" },
+        { "font 3 draws nothing", 3, 0, "ABC", 2, 0, "" },
+        { "a line starting at the right edge is off the frame", 1, 640, "ABC", 1, 0, "" },
     };
     const std::vector<uint32_t> blank = Written(1, 0, 0, "");
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const std::vector<uint32_t> a = Written(c.FontA, c.XA, 300, c.TextA);
         const std::vector<uint32_t> b = Written(c.FontB, c.XB, 300, c.TextB);
         EXPECT_TRUE(FrameRegionEquals(a, b, 0, 0, 640, 480)) << c.Why;
