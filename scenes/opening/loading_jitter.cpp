@@ -5,16 +5,14 @@
 #include "scenes/opening/opening.h"
 #include "shell/timeline.h"
 
-int32_t JitterAmplitude = 25;      // largest sideways shift in canvas pixels
-static int64_t LastJitterStep = 0; // Millis() at the last step down of the amplitude
+int32_t JitterAmplitude = 25;                    // largest sideways shift in canvas pixels
+static int64_t LastJitterStep = 0;               // Millis() at the last step down of the amplitude
+static uint8_t ScratchFrame[240 * 320 * 4] = {}; // the shifted picture in pixel-buffer order, rebuilt every frame
 
 namespace {
 
 constexpr int RowPixels = 320, Rows = 240;
 constexpr int RowBytes = RowPixels * 4;
-
-// The shifted picture, rows in pixel-buffer order; rebuilt whole every frame.
-uint8_t ScratchFrame[Rows * RowBytes];
 
 void StepAmplitudeDown(int64_t now)
 {

@@ -7,14 +7,15 @@
 #include "scenes/opening/opening.h"
 #include "shell/timeline.h"
 
+// Written in upper case by the text writer; read by the tests as well.
 const char ScrollerText[] = "a funny oldschool font,a funny oldschool music(thanks Vostrand) and a oldschoold demo";
 
-Star StarField[501];                   // built by BuildStarField, moved only here
+Star StarField[501] = {};              // built by BuildStarField, moved only here
 int32_t ScrollX = 640;                 // screen x of the scroller's first character
 static float SkullHeadX = 286.0f;      // the leading skull's top-left corner
 static float SkullHeadY = 112.0f;      // likewise
 static int32_t SkullAngle = 0;         // heading of the leader's next step, degrees
-SkullSpot SkullTrail[11];              // 0 the leader's drawing position, then the followers
+SkullSpot SkullTrail[11] = {};         // 0 the leader's drawing position, then the followers
 int32_t SkullCount = 1;                // skulls drawn, leader included, at most 10
 static int32_t SkullSpawnOffset = 400; // moves the window of the next follower
 static int32_t SavedSkullX = 0;        // snapshot of the leader, rounded
@@ -83,7 +84,9 @@ void StepSkull(float& x, float& y, int32_t angle)
 
 void SetFollower(int index) { SkullTrail[index] = { float(SavedSkullX), float(SavedSkullY), SavedSkullAngle }; }
 
-void SkullChain(int64_t e)
+// The leader steps, then every skull is drawn, the followers first, each
+// follower stepping after it is drawn.
+void MoveAndDrawSkulls()
 {
     StepSkull(SkullHeadX, SkullHeadY, SkullAngle);
     SkullTrail[0].X = SkullHeadX;
@@ -95,7 +98,12 @@ void SkullChain(int64_t e)
         follower.Angle = (follower.Angle + 1) % 360;
     }
     DrawSkull(SkullTrail[0]); // the leader on top of all followers
+}
 
+// The first follower with the third flash, one more per spawn window, and
+// the snapshot they all start from.
+void SkullEvents(int64_t e)
+{
     if (e > 47300 && e < 47400) {
         WhiteFlashScene();
         SkullCount = 2;
@@ -116,6 +124,12 @@ void SkullChain(int64_t e)
         SavedSkullY = RoundEven(SkullHeadY);
         SavedSkullAngle = SkullAngle;
     }
+}
+
+void SkullChain(int64_t e)
+{
+    MoveAndDrawSkulls();
+    SkullEvents(e);
     SkullAngle = (SkullAngle + 1) % 360;
 }
 

@@ -2,8 +2,8 @@
 // character at start-up, and a line of text written as a row of those sprites.
 #include "shell/timeline.h"
 
-SpriteHandle ChromeGlyphs[61]; // font 1, codes 32..92; entry 60 (backslash) is never cut
-SpriteHandle NeonGlyphs[101];  // font 2, codes 32..132; entry 100 is never cut
+SpriteHandle ChromeGlyphs[61] = {}; // font 1, codes 32..92; entry 60 (backslash) is never cut
+SpriteHandle NeonGlyphs[101] = {};  // font 2, codes 32..132; entry 100 is never cut
 
 namespace {
 

@@ -283,3 +283,40 @@ TEST(StarScroller, WithoutTheThirdFlashTheFirstSpawnAddsEntryOne)
     EXPECT_EQ(SkullTrail[1].Y, std::nearbyint(leader.Y));
     EXPECT_EQ(SkullTrail[1].Angle, 1);
 }
+
+TEST(StarScroller, LeaderCirclesTheEllipseOnceEvery360Frames)
+{
+    BootForTest();
+    ShowStart = Origin;
+    ParkStars();
+    SceneAtShowTime(40800); // the window is strict: no skull yet
+    EXPECT_EQ(SkullTrail[0].X, 0.0f);
+    struct Point
+    {
+        int Frame;
+        float X, Y, Tolerance;
+    };
+    // 5 x cos and 1.5 x sin of a heading that turns one degree a frame.
+    const Point path[] = {
+        { 1, 291.0f, 112.0f, 0.0f }, // heading 0: straight right
+        { 90, 575.0f, 197.0f, 1.0f }, { 180, 291.0f, 284.0f, 1.0f }, { 270, 2.0f, 199.0f, 1.0f },
+        { 360, 286.0f, 112.0f, 0.1f }, // back where it began
+    };
+    size_t next = 0;
+    for (int f = 1; f <= 360; ++f) {
+        SceneAtShowTime(40800 + 16 * f);
+        if (next < std::size(path) && path[next].Frame == f) {
+            const Point& p = path[next++];
+            EXPECT_NEAR(SkullTrail[0].X, p.X, p.Tolerance) << f;
+            EXPECT_NEAR(SkullTrail[0].Y, p.Y, p.Tolerance) << f;
+        }
+    }
+    EXPECT_EQ(next, std::size(path));
+    // The leader is drawn where it stands, rounded: the picture pixel under
+    // display pixel (32, 32) of its 64 x 64 square.
+    const int x = int(std::nearbyint(SkullTrail[0].X)), y = int(std::nearbyint(SkullTrail[0].Y));
+    const int w = GetSpritePixelWidth(SkullPicture), h = GetSpritePixelHeight(SkullPicture);
+    const uint32_t centre = SpritePixel(SkullPicture, 65 * w / 128, 65 * h / 128);
+    ASSERT_NE(centre, 0u) << "a black centre would prove nothing";
+    EXPECT_EQ(FramePixel(x + 32, y + 32) & 0xffffff, centre) << x << "," << y;
+}
