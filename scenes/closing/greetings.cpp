@@ -70,7 +70,8 @@ static void BlitOnBottomEdge(SpriteHandle s, int x)
 
 // The drop is drawn before it moves, so the landing frame still shows it at
 // its last place on screen, together with the splashing puddle. Splash and
-// release times are in milliseconds; the fall itself is per frame.
+// release times are in milliseconds; the fall itself is per frame. The speed
+// also grows in the release frame, so later drops start at 0.11, not 0.1.
 static void Drip()
 {
     BlitBlended(BloodDrop, RoundEven(double(DropX)), RoundEven(double(DropY)));

@@ -111,6 +111,25 @@ TEST(FireStage, FirstStampsFollowTheRoundedPath)
     }
 }
 
+// A frame whose Canvas pass cannot open leaves the spot where it was, path
+// and phases alike, but the slide still steps.
+TEST(FireStage, FrameWithoutCanvasKeepsTheSpotButSlides)
+{
+    BootForTest();
+    const SpriteHandle canvas = Canvas;
+    Canvas = 0;
+    for (int64_t t : {124001, 124018}) {
+        AtShowTime(t);
+        FireStageScene();
+    }
+    EXPECT_EQ(FireSlideY(), 5.0f);
+    Canvas = canvas;
+    AtShowTime(98000);
+    FireStageScene();
+    EXPECT_EQ(FireSlideY(), 5.0f);
+    ExpectLoneYellowStamp(15, 87);
+}
+
 TEST(FireStage, StampWrapsPastWhiteThroughTheUnmaskedColour)
 {
     BootForTest();

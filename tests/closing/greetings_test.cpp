@@ -144,6 +144,30 @@ TEST(Greetings, NextDropIsReleasedAfter1650Ms)
     FAIL() << "no second drop";
 }
 
+// The speed grows in the release frame as in every frame of the window, so
+// a later drop starts at 0.11 and lands a frame sooner than the first.
+TEST(Greetings, LaterDropsLandOnTheirFiftyNinthFrame)
+{
+    BootForTest();
+    AtShowTime(127990);
+    GreetingsScene();
+    int landings = 0;
+    int framesSinceRelease = 0;
+    for (int j = 0; j < 400 && landings < 3; ++j) {
+        const float before = GreetDropY();
+        AtShowTime(FrameTime60(128001, j));
+        GreetingsScene();
+        ++framesSinceRelease;
+        if (before <= 480.0f && GreetDropY() > 480.0f) {
+            EXPECT_EQ(framesSinceRelease, landings == 0 ? 60 : 59) << "drop " << landings;
+            ++landings;
+        }
+        if (GreetDropY() == 192.0f)
+            framesSinceRelease = 0;
+    }
+    EXPECT_EQ(landings, 3);
+}
+
 TEST(Greetings, SplashWindowsAreOpenAtBothEnds)
 {
     BootForTest();
