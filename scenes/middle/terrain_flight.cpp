@@ -4,39 +4,41 @@
 #include "scenes/middle/middle.h"
 #include "shell/timeline.h"
 
-static int FadeLevel = 255;          // intensity the white Canvas is shown with, 255..0
-static int FadeStarted = 0;          // 1 from the fade's first frame on
-static int64_t LastFadeStep = 0;     // Millis() of the last fade step
-static int NoiseScrollRow = 0;       // rows the noise picture is scrolled by, 0..299
-static int32_t BatX = 640;           // bat's left edge on the screen
-static int32_t BatY = 480;           // bat's top edge; below the screen until placed
-static int32_t BatFrame = 0;         // wing position shown, 0..3
-static int64_t LastBatStep = 0;      // Millis() of the last bat step
+static int FadeLevel = 255;      // intensity the white Canvas is shown with, 255..0
+static int FadeStarted = 0;      // 1 from the fade's first frame on
+static int64_t LastFadeStep = 0; // Millis() of the last fade step
+static int NoiseScrollRow = 0;   // rows the noise picture is scrolled by, 0..299
+static int32_t BatX = 640;       // bat's left edge on the screen
+static int32_t BatY = 480;       // bat's top edge; below the screen until placed
+static int32_t BatFrame = 0;     // wing position shown, 0..3
+static int64_t LastBatStep = 0;  // Millis() of the last bat step
 
 // The perspective depends only on the slice and the Canvas column, and a
 // line's top only on the slice and the sample's red, so the arithmetic of the
 // terrain is done once into these; each frame only looks them up.
-static int TerrainTablesReady = 0;                // 1 once the three tables below are filled
-static int16_t TerrainRows[TerrainSlices];        // noise row v of each slice, before the scroll
+static int TerrainTablesReady = 0;                 // 1 once the three tables below are filled
+static int16_t TerrainRows[TerrainSlices];         // noise row v of each slice, before the scroll
 static int16_t TerrainColumns[TerrainSlices][320]; // noise column u of each Canvas column
-static int16_t TerrainTops[TerrainSlices][256];   // top row of the line for each red value
+static int16_t TerrainTops[TerrainSlices][256];    // top row of the line for each red value
 
 // a and b restart at 2.5 and 1.01 every frame, so each slice gets the same
-// numbers every frame.
+// numbers every frame. Each float is the single nearest to its value worked
+// out in double with the decimal constants as written (only a's step is a
+// single constant): the line top then rounds the exact height, so a height of
+// 7.5 is 7.5, not the 7.50000048 that 0.3f would give.
 static void FillTerrainTables()
 {
     float a = 2.5f;
     float b = 1.01f;
     for (int i = 0; i < TerrainSlices; ++i) {
-        float f = 299.0f - 299.0f / float(i + 6);
-        b = b + 0.015f;
+        float f = float(299.0 - 299.0 / double(i + 6));
+        b = float(double(b) + 0.015);
         TerrainRows[i] = int16_t(RoundEven(double(f) / double(b)));
-        float w = float(320 - RoundEven(a));
-        float s = w / 300.0f / 1.5f;
+        float s = float(double(320 - RoundEven(a)) / 300.0 / 1.5);
         for (int k = 0; k < 320; ++k)
             TerrainColumns[i][k] = int16_t(RoundEven(double(k) * double(s) / 1.5));
         for (int r = 0; r < 256; ++r) {
-            float height = 0.3f * float(r) * (0.005f * float(i) + 0.5f);
+            float height = float(0.3 * double(r) * (0.005 * double(i) + 0.5));
             TerrainTops[i][r] = int16_t(RoundEven(double(i + 119) - double(height)));
         }
         a = a + 0.190476194f;

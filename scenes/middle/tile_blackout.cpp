@@ -4,15 +4,15 @@
 
 #include "scenes/middle/middle.h"
 
-constexpr int TileCount = 48;
+constexpr int TileCount = 48; // 8 x 6 squares of 40 x 40 pixels
 
 // Ordered lists kept as arrays with a length; removing keeps the order.
-static int8_t PendingTiles[TileCount];  // squares still showing the tunnel, in list order
-static int PendingLength = 0;           // entries in use of PendingTiles
-static int8_t BlackedTiles[TileCount];  // squares blacked out, in the order they were chosen
-static int BlackedLength = 0;           // entries in use of BlackedTiles
-static int TilesReady = 0;              // 1 once PendingTiles holds 0..47
-static int64_t LastTileStep = 0;        // Millis() of the last step
+static int8_t PendingTiles[TileCount]; // squares still showing the tunnel, in list order
+static int PendingLength = 0;          // entries in use of PendingTiles
+static int8_t BlackedTiles[TileCount]; // squares blacked out, in the order they were chosen
+static int BlackedLength = 0;          // entries in use of BlackedTiles
+static int TilesReady = 0;             // 1 once PendingTiles holds 0..47
+static int64_t LastTileStep = 0;       // Millis() of the last step
 
 int PendingTileCount() { return PendingLength; }
 int BlackedTileCount() { return BlackedLength; }

@@ -87,6 +87,14 @@ TEST(Terrain, LineTops)
         {149, 0, 268}, // below the Canvas: nothing drawn
         {149, 255, 173},
         {0, 255, 81},  // 0.3 x 255 x 0.5 = 38.25 above row 119
+        // Heights ending in exactly .5 round the line top to even; with 0.3
+        // and 0.005 taken as floats they would miss the half by a hair.
+        {0, 50, 112},    // 119 - 7.5
+        {0, 210, 88},    // 119 - 31.5
+        {40, 150, 128},  // 159 - 31.5
+        {56, 250, 116},  // 175 - 58.5
+        {116, 125, 194}, // 235 - 40.5
+        {120, 250, 156}, // 239 - 82.5
     };
     for (const Case& c : cases)
         EXPECT_EQ(TerrainLineTop(c.Slice, c.Red), c.Top) << "slice " << c.Slice << " red " << c.Red;
@@ -94,8 +102,27 @@ TEST(Terrain, LineTops)
 
 // ---- terrain drawing -------------------------------------------------------------------
 
-// Every line drawn whole, farthest slice first, straight from the description.
-// Values kept as 32-bit floats are floats; what is only rounded is exact.
+// (i + 119) - 0.3 r (0.005 i + 0.5) = ((i + 119) 2000 - 3 r (i + 100)) / 2000,
+// rounded half to even in whole numbers.
+static int ExactLineTop(int i, int r)
+{
+    int n = (i + 119) * 2000 - 3 * r * (i + 100);
+    int whole = n / 2000, rest = n % 2000; // n > 0 for every slice and red
+    if (rest > 1000 || (rest == 1000 && whole % 2 != 0))
+        ++whole;
+    return whole;
+}
+
+TEST(Terrain, EveryLineTopRoundsTheExactHeight)
+{
+    BootForTest();
+    for (int i = 0; i < TerrainSlices; ++i)
+        for (int r = 0; r < 256; ++r)
+            ASSERT_EQ(TerrainLineTop(i, r), ExactLineTop(i, r)) << "slice " << i << " red " << r;
+}
+
+// Every line drawn whole, farthest slice first, the plain way. The floats
+// the rows and columns come from are floats; the line top is exact.
 static std::vector<uint32_t> PaintTerrain(int scroll)
 {
     std::vector<uint32_t> canvas(320 * 240, 0);
@@ -112,8 +139,7 @@ static std::vector<uint32_t> PaintTerrain(int scroll)
             int r = ColorRed(p);
             if (r == 0)
                 p = MakeColor(1, 1, 1);
-            float height = 0.3f * float(r) * (0.005f * float(i) + 0.5f);
-            int y = int(std::nearbyint(double(i + 119) - double(height)));
+            int y = ExactLineTop(i, r);
             for (int row = std::max(y, 0); row < std::min(y + i + 100, 240); ++row)
                 canvas[size_t(row) * 320 + k] = p;
         }
@@ -135,26 +161,68 @@ static void FillNoise()
     }
 }
 
-TEST(Terrain, CanvasMatchesEveryLineDrawnWhole)
+// Harsh noise: each sample black, white or anything, at random, so that
+// neighbouring slices jump between their lowest and highest tops and black
+// lines start below the ends of farther lines.
+static void FillHarshNoise()
 {
-    BootForTest();
-    FillNoise();
+    uint32_t state = 12345;
+    for (Color& c : NoisePixels) {
+        state = state * 1103515245u + 12345u;
+        uint32_t pick = state >> 16;
+        int g = pick % 3 == 0 ? 0 : pick % 3 == 1 ? 255 : int(pick >> 2 & 255);
+        c = MakeColor(g, g, g);
+    }
+}
+
+static void ExpectWholeLines(int frame, int scroll)
+{
+    std::vector<uint32_t> expected = PaintTerrain(scroll);
+    std::vector<uint32_t> canvas = ReadCanvas();
+    int wrong = 0;
+    size_t first = 0;
+    for (size_t e = 0; e < canvas.size(); ++e) {
+        if (canvas[e] != expected[e] && wrong++ == 0)
+            first = e;
+    }
+    EXPECT_EQ(wrong, 0) << "frame " << frame << ", first at " << first % 320 << "," << first / 320 << ": "
+                        << std::hex << canvas[first] << " instead of " << expected[first];
+}
+
+// Three hundred frames, one full turn of the scroll, checked at both ends,
+// in the middle and after the wrap.
+static void RunAndCompare()
+{
     SetShowTime(55000);
     for (int frame = 0; frame <= 300; ++frame) {
         TerrainFlightScene();
-        if (frame == 0 || frame == 1 || frame == 299 || frame == 300) {
-            std::vector<uint32_t> expected = PaintTerrain(frame % 300);
-            std::vector<uint32_t> canvas = ReadCanvas();
-            int wrong = 0;
-            size_t first = 0;
-            for (size_t e = 0; e < canvas.size(); ++e) {
-                if (canvas[e] != expected[e] && wrong++ == 0)
-                    first = e;
-            }
-            EXPECT_EQ(wrong, 0) << "frame " << frame << ", first at " << first % 320 << "," << first / 320
-                                << ": " << std::hex << canvas[first] << " instead of " << expected[first];
-        }
+        if (frame == 0 || frame == 1 || frame == 150 || frame == 299 || frame == 300)
+            ExpectWholeLines(frame, frame % 300);
     }
+}
+
+TEST(Terrain, CanvasMatchesEveryLineDrawnWholeOverHills)
+{
+    BootForTest();
+    FillNoise();
+    RunAndCompare();
+}
+
+TEST(Terrain, CanvasMatchesEveryLineDrawnWholeOverHarshNoise)
+{
+    BootForTest();
+    FillHarshNoise();
+    RunAndCompare();
+}
+
+TEST(Terrain, CanvasMatchesEveryLineDrawnWholeOverTheNoisePicture)
+{
+    BootForTest();
+    int bright = 0;
+    for (Color c : NoisePixels)
+        bright += ColorRed(c) > 100;
+    ASSERT_GT(bright, 1000) << "the noise picture is loaded";
+    RunAndCompare();
 }
 
 TEST(Terrain, BlackNoiseGivesFlatGroundFromRow119)
@@ -222,4 +290,30 @@ TEST(Terrain, FlashWindowsExcludeTheirEnds)
             EXPECT_EQ(FramePixel(320, 470), 0xffffffu) << c.T;
         }
     }
+}
+
+// The flash whitens the Canvas before it is laid over the sky, and the bat is
+// blitted after that: a bat still on the screen shows over the white.
+TEST(Terrain, BatShowsOverTheFlash)
+{
+    BootForTest();
+    int64_t now = 58050; // placed at (640, 40)
+    SetShowTime(now);
+    TerrainFlightScene();
+    for (int step = 0; step < 34; ++step) { // 34 steps of 10: x = 300
+        now += 101;
+        SetShowTime(now);
+        TerrainFlightScene();
+    }
+    ASSERT_EQ(BatLeft(), 300);
+    SetShowTime(66300);
+    TerrainFlightScene();
+    int batPixels = 0;
+    for (int y = 40; y < 104; ++y)
+        for (int x = 300; x < 364; ++x)
+            batPixels += FramePixel(x, y) != 0xffffffu;
+    EXPECT_GT(batPixels, 100);
+    EXPECT_EQ(FramePixel(299, 70), 0xffffffu);
+    EXPECT_EQ(FramePixel(364, 70), 0xffffffu);
+    EXPECT_EQ(FramePixel(330, 104), 0xffffffu);
 }
