@@ -6,25 +6,26 @@
 #include "scenes/middle/middle.h"
 
 // One cell's turn: the open window of show time, counted from the start of
-// the sequence (both ends excluded), and the zoom steps per frame.
+// the sequence (both ends excluded), and the zoom steps per frame, kept as
+// the decimals they are: each new zoom is the float nearest to the sum.
 struct CellPlan
 {
-    int64_t From;   // ms after CellSequenceStart
-    int64_t Until;  // ms after CellSequenceStart
-    float FastStep; // added to Zoom while the cell is wider than 168 pixels
-    float SlowStep; // added otherwise
+    int64_t From;    // ms after CellSequenceStart
+    int64_t Until;   // ms after CellSequenceStart
+    double FastStep; // added to Zoom while the cell is wider than 168 pixels
+    double SlowStep; // added otherwise
 };
 
 static constexpr int64_t CellSequenceStart = 72000; // show time the windows count from
 static const CellPlan CellPlans[8] = {
-    {150, 1500, -0.7f, -0.06f},  // cell 0, 112 x 104
-    {1850, 3350, -1.0f, -0.1f},  // cell 1, 72 x 96
-    {3000, 4500, -1.2f, -0.3f},  // cell 2, 70 x 146
-    {3400, 5200, -1.2f, -0.5f},  // cell 3, 114 x 94
-    {3800, 5900, -1.5f, -0.5f},  // cell 4, 106 x 50
-    {4200, 6600, -1.5f, -0.5f},  // cell 5, 126 x 102
-    {4600, 6500, -1.5f, -0.7f},  // cell 6, 86 x 94
-    {5000, 8000, -1.5f, -0.5f},  // cell 7, 114 x 94
+    { 150, 1500, -0.7, -0.06 }, // cell 0, 112 x 104
+    { 1850, 3350, -1.0, -0.1 }, // cell 1, 72 x 96
+    { 3000, 4500, -1.2, -0.3 }, // cell 2, 70 x 146
+    { 3400, 5200, -1.2, -0.5 }, // cell 3, 114 x 94
+    { 3800, 5900, -1.5, -0.5 }, // cell 4, 106 x 50
+    { 4200, 6600, -1.5, -0.5 }, // cell 5, 126 x 102
+    { 4600, 6500, -1.5, -0.7 }, // cell 6, 86 x 94
+    { 5000, 8000, -1.5, -0.5 }, // cell 7, 114 x 94
 };
 static int32_t CellAngle = 0; // degrees, shared by all cells; turns 3 a frame, 360 then 0
 
@@ -39,7 +40,7 @@ static void ZoomCell(MovingSprite& cell, const CellPlan& plan)
     SetSpriteAngle(cell.Sprite, CellAngle, 0);
     float x = (640.0f - w) / 2.0f;
     float y = (480.0f - h) / 2.0f;
-    cell.Zoom = cell.Zoom + (w > 168.0f ? plan.FastStep : plan.SlowStep);
+    cell.Zoom = float(double(cell.Zoom) + (w > 168.0f ? plan.FastStep : plan.SlowStep));
     if (w <= 0.0f)
         cell.Zoom = 0.0f;
     SetSpriteScale(cell.Sprite, std::max(0, RoundEven(w)), std::max(0, RoundEven(h)));

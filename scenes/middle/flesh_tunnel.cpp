@@ -71,8 +71,8 @@ static void DrawTunnel(uint8_t* pixels, int pitch)
             row[x] = FleshPixels[texelRow << 8 | column];
         }
         std::memcpy(pixels + (239 - y) * pitch, row, sizeof row);
-        TunnelU = TunnelU + 0.002f;
-        TunnelV = TunnelV + 0.008f;
+        TunnelU = float(double(TunnelU) + 0.002); // the float nearest to the sum
+        TunnelV = float(double(TunnelV) + 0.008);
     }
 }
 

@@ -88,6 +88,26 @@ TEST(BloodCells, WidthOf168TakesTheSlowStep)
     EXPECT_EQ(cell.Zoom, 1.5f - 0.06f);
 }
 
+// The steps are decimals: the new zoom is the float nearest to the exact sum,
+// not the sum of two floats.
+TEST(BloodCells, ZoomStepIsRoundedOnce)
+{
+    BootForTest();
+    struct Case { int Cell; int64_t T; float Zoom; double Step; };
+    const Case cases[] = {
+        {1, 73900, 0.1f, -0.1},         // 0.1f - 0.1 is a hair above 0, where 0.1f - 0.1f is 0
+        {6, 76700, 0.800000012f, -0.7}, // 0.100000009, not 0.100000024
+        {0, 72200, 30.0f, -0.7},        // wider than 168: the fast step
+    };
+    for (const Case& c : cases) {
+        MovingSprite& cell = BloodCellFrames[c.Cell];
+        cell.Zoom = c.Zoom;
+        ZoomBloodCells(c.T);
+        EXPECT_EQ(cell.Zoom, float(double(c.Zoom) + c.Step)) << "cell " << c.Cell;
+    }
+    EXPECT_GT(BloodCellFrames[1].Zoom, 0.0f);
+}
+
 TEST(BloodCells, SizeAtOrBelowZeroSticksAtZero)
 {
     BootForTest();

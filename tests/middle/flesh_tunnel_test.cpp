@@ -79,8 +79,8 @@ TEST(FleshTunnel, EveryPixelAcrossFramesWithTies)
                 int64_t row = int64_t(std::nearbyint(double(DepthTable[e]) + double(v)));
                 expected[e] = Texel(int(row & 255), int(column & 255));
             }
-            u = u + 0.002f;
-            v = v + 0.008f;
+            u = float(double(u) + 0.002);
+            v = float(double(v) + 0.008);
         }
         FleshTunnelScene();
         if (frame == 0 || frame == 100 || frame == 281 || frame == 315) {
