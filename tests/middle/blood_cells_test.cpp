@@ -52,9 +52,9 @@ TEST(BloodCells, FramesDrawnAndLastSize)
     for (int k = 0; k < 8; ++k) {
         const Case& c = cases[k];
         MovingSprite& cell = BloodCellFrames[k];
-        cell.DisplayWidth = c.Width;
-        cell.DisplayHeight = c.Height;
-        cell.Zoom = 30.0f;
+        EXPECT_EQ(cell.DisplayWidth, c.Width) << "cell " << k << " as loaded";
+        EXPECT_EQ(cell.DisplayHeight, c.Height) << "cell " << k << " as loaded";
+        EXPECT_EQ(cell.Zoom, 30.0f) << "cell " << k << " as loaded";
         int drawn = 0, lastWidth = 0, lastHeight = 0;
         for (int frame = 0; frame < 90; ++frame) {
             ZoomBloodCells(c.Inside);
