@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,4 +193,50 @@ TEST(Capture, BadOptionsGiveStatusTwo)
         int rc = std::system(cmd.str().c_str());
         EXPECT_EQ(WEXITSTATUS(rc), 2) << args;
     }
+}
+
+static std::string Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Capture, SoundKeepsInStepWithTheFrames)
+{
+    ShowRun run = RunCapture("audio", "--keys escape@3000 --audio '" + testing::TempDir() + "show-audio/a.wav'");
+    ASSERT_EQ(run.Status, 0);
+    std::string wav = Slurp(run.Dir + "/a.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    uint32_t dataBytes;
+    std::memcpy(&dataBytes, wav.data() + 40, 4);
+    // Each presented frame pulls exactly its share of 44100 samples a second.
+    EXPECT_EQ(dataBytes, uint32_t(run.Rows.size() * 44100 / 60 * 4));
+    EXPECT_EQ(wav.size(), 44u + dataBytes);
+}
+
+TEST(Capture, VideoHoldsPictureAndSound)
+{
+    ShowRun run = RunCapture("video", "--keys escape@2000 --video '" + testing::TempDir() + "show-video/v.mp4'");
+    ASSERT_EQ(run.Status, 0);
+    std::string probe = run.Dir + "/probe.txt";
+    std::string cmd = "ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 '" + run.Dir +
+                      "/v.mp4' > '" + probe + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string streams = Slurp(probe);
+    EXPECT_NE(streams.find("video,640,480"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
+}
+
+TEST(Capture, DumpAssetsWritesEveryCatalogueFile)
+{
+    std::string dir = testing::TempDir() + "dump";
+    std::ostringstream cmd;
+    cmd << "'" << Capture() << "' --dump-assets '" << dir << "'";
+    ASSERT_EQ(std::system(cmd.str().c_str()), 0);
+    for (const char* name : {"LoadingPicture.png", "BatSprite1.png", "BloodCellFrame0.png", "BloodCellFrame7.png",
+                             "Music.ogg", "LoadDisk.wav", "TurnOffTV.ogg", "Horror.ogg", "InsertDisk.wav",
+                             "ClavierEntry.wav"})
+        EXPECT_GT(Slurp(dir + "/" + name).size(), 100u) << name;
+    EXPECT_EQ(Slurp(dir + "/BloodCellFrame7.png"), Slurp(dir + "/BloodCellFrame3.png"));
 }

@@ -1,5 +1,6 @@
 // The capture's files: PNG frames, the WAV of the mix, and video through the
 // system's ffmpeg (started without a shell, so no path is ever interpreted).
+#include <fcntl.h>
 #include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -106,8 +107,10 @@ bool VideoOpen(const std::string& path, int fps)
     VideoPath = path;
     VideoFps = fps;
     VideoTemp = path + ".picture.mkv";
+    // Close-on-exec, or ffmpeg would inherit the writing end and never see
+    // the end of its input.
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
     VideoPid = Spawn({"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "640x480",
                       "-r", std::to_string(fps), "-i", "pipe:0", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
