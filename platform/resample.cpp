@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <thread>
 
 #include "platform/resample.h"
 #include "platform/sound_store.h"
@@ -121,7 +122,7 @@ float Dot(const float* x, const float* c, int taps)
 void UpsampleWhole(const Filter& f, const std::vector<float>& padded, int64_t outFrames, int16_t* out)
 {
     constexpr int64_t Block = 1024;
-    static float sums[Block];
+    float sums[Block]; // one block of outputs, on this thread's stack
     const int64_t up = f.Up;
     for (int64_t m0 = 0; m0 * up < outFrames; m0 += Block) {
         for (int64_t p = 0; p < up; ++p) {
@@ -172,14 +173,19 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
     const std::vector<float>& paddedLeft = left;
     const std::vector<float>& paddedRight = right;
     if (f.Down == 1) {
+        // The channels are independent: the right one converts on a second
+        // thread, which halves the music's share of start-up.
+        std::thread second;
+        if (!mono)
+            second = std::thread([&] { UpsampleWhole(f, paddedRight, outFrames, out.data() + 1); });
         UpsampleWhole(f, paddedLeft, outFrames, out.data());
+        if (second.joinable())
+            second.join();
         Free(left);
+        Free(right);
         if (mono) {
             for (int64_t k = 0; k < outFrames; ++k)
                 out[size_t(2 * k + 1)] = out[size_t(2 * k)];
-        } else {
-            UpsampleWhole(f, paddedRight, outFrames, out.data() + 1);
-            Free(right);
         }
         return true;
     }
