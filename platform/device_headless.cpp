@@ -25,8 +25,6 @@ static bool FailAudio = false, FailFullScreen = false;
 static bool KeepAudio = false;             // keep every mixed sample
 static std::vector<int16_t> AudioKept;     // interleaved stereo
 static int64_t AudioFramesPulled = 0;      // sample frames mixed so far
-static const uint32_t* LastPixels = nullptr; // the frame buffer last presented
-static std::vector<uint32_t> LastFrameCopy;
 
 void HeadlessSetFps(int fps) { Fps = fps > 0 ? fps : 60; }
 void HeadlessSetSeed(uint64_t seed) { Seed = seed; }
@@ -46,12 +44,6 @@ const std::vector<int16_t>& HeadlessAudio() { return AudioKept; }
 void HeadlessFailAudio(bool fail) { FailAudio = fail; }
 void HeadlessFailFullScreen(bool fail) { FailFullScreen = fail; }
 int64_t HeadlessPresentCount() { return PresentedFrames; }
-
-const std::vector<uint32_t>& HeadlessLastFrame()
-{
-    LastFrameCopy.assign(LastPixels, LastPixels ? LastPixels + 640 * 480 : LastPixels);
-    return LastFrameCopy;
-}
 
 void HeadlessMixFrames(int frames)
 {
@@ -83,7 +75,6 @@ void DeviceCloseDisplay()
 
 void DevicePresent(const uint32_t* pixels, int width, int height)
 {
-    LastPixels = pixels;
     if (FrameHook)
         FrameHook(pixels, width, height);
     PresentedFrames++;

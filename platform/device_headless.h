@@ -30,5 +30,4 @@ void HeadlessMixFrames(int frames);           // pull frames from the mixer now 
 void HeadlessFailAudio(bool fail);            // the audio device refuses to open (tests)
 void HeadlessFailFullScreen(bool fail);       // no full-screen window can be made (tests)
 int64_t HeadlessPresentCount();
-const std::vector<uint32_t>& HeadlessLastFrame(); // bottom-up, as presented
 void HeadlessSetSeed(uint64_t seed);          // what DeviceRandomSeed returns, default 1

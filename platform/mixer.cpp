@@ -136,14 +136,20 @@ int SoundsHeld()
     return int(std::count_if(Sounds.begin(), Sounds.end(), [](const Sound& s) { return s.Live; }));
 }
 
+// Frees the channel s plays on, if any; the caller holds the audio lock.
+static void StopPlaying(SoundHandle s, Sound& sound)
+{
+    if (Channel* ch = PlayingChannel(s, sound))
+        ch->Owner = 0;
+}
+
 void StartSound(SoundHandle s)
 {
     Sound* sound = FindSound(s);
     if (!sound)
         return;
     DeviceLockAudio();
-    if (Channel* ch = PlayingChannel(s, *sound))
-        ch->Owner = 0;
+    StopPlaying(s, *sound);
     sound->Channel = -1;
     for (int i = 0; i < ChannelCount; ++i) {
         if (Channels[i].Owner != 0)
@@ -168,8 +174,7 @@ void HaltSound(SoundHandle s)
     if (!sound)
         return;
     DeviceLockAudio();
-    if (Channel* ch = PlayingChannel(s, *sound))
-        ch->Owner = 0;
+    StopPlaying(s, *sound);
     DeviceUnlockAudio();
 }
 

@@ -25,12 +25,16 @@ void BootForTest(uint64_t seed)
     BuildSceneData();
 }
 
+// One drawing pass for the whole frame, not one per pixel.
 std::vector<uint32_t> CurrentFrame()
 {
     std::vector<uint32_t> out(640 * 480);
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++)
-            out[size_t(y) * 640 + x] = FramePixel(x, y);
+    if (BeginDraw(FrameTarget())) {
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++)
+                out[size_t(y) * 640 + x] = GetPixel(x, y) & 0xffffff;
+        EndDraw();
+    }
     return out;
 }
 
@@ -44,12 +48,14 @@ uint32_t FramePixel(int x, int y)
     return c & 0xffffff;
 }
 
-uint32_t CanvasPixel(int x, int y)
+uint32_t SpritePixel(SpriteHandle s, int x, int y)
 {
     uint32_t c = 0;
-    if (BeginDraw(SpriteTarget(Canvas))) {
+    if (BeginDraw(SpriteTarget(s))) {
         c = GetPixel(x, y);
         EndDraw();
     }
-    return c & 0xffffff;
+    return c;
 }
+
+uint32_t CanvasPixel(int x, int y) { return SpritePixel(Canvas, x, y) & 0xffffff; }

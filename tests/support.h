@@ -19,5 +19,9 @@ void BootForTest(uint64_t seed = 1);
 std::vector<uint32_t> CurrentFrame();
 uint32_t FramePixel(int x, int y); // from the frame as it stands now
 
+// Pixel (x, y) of a sprite, y from the top, as GetPixel reads it inside a
+// pass; 0 when the sprite cannot be opened.
+uint32_t SpritePixel(SpriteHandle s, int x, int y);
+
 // The Canvas pixel (x, y), x 0..319, y 0..239 from the top, as red | green << 8 | blue << 16.
 uint32_t CanvasPixel(int x, int y);

@@ -13,6 +13,18 @@ float FireSlideY(); // screen row of the Canvas's top edge during the slide
 
 // ---- band fillers (dot_curve_plasma.cpp) ------------------------------------------
 // Both draw with PutPixel into the Canvas pass the fire stage holds open.
+// The light spot and the heart wander along the same figure: the sine
+// index steps by 5 and the cosine index by 2, each back to 0 past 360.
+inline void StepWanderPhases(int64_t& phaseX, int64_t& phaseY)
+{
+    phaseY += 2;
+    phaseX += 5;
+    if (phaseY > 360)
+        phaseY = 0;
+    if (phaseX > 360)
+        phaseX = 0;
+}
+
 void DrawDotCurve();
 void DrawPlasma();
 

@@ -124,16 +124,6 @@ static void MoveSpot()
     SpotY = RoundEven64(double(SpotY) + double(CosineTable[SpotPhaseY]));
 }
 
-static void AdvanceSpotPhases()
-{
-    SpotPhaseY += 2;
-    SpotPhaseX += 5;
-    if (SpotPhaseY > 360)
-        SpotPhaseY = 0;
-    if (SpotPhaseX > 360)
-        SpotPhaseX = 0;
-}
-
 // The portrait and the stage are both placed from this frame's SlideY and
 // only then is it stepped, so the portrait's lower edge meets the stage's
 // upper edge in every frame: (-480, 0), (-478, 2), (-475, 5), ... Stepping
@@ -165,7 +155,7 @@ void FireStageScene()
         MoveSpot();
         if (!SpotStopped)
             StampLightSpot(SpotX, SpotY, SpotMode);
-        AdvanceSpotPhases();
+        StepWanderPhases(SpotPhaseX, SpotPhaseY);
     }
     BlitStageAndSlide(t);
 }

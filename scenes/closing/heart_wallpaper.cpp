@@ -92,12 +92,7 @@ static void MoveHeart()
     HeartY = RoundEven64(double(HeartY) + double(CosineTable[HeartPhaseY]) * 5.0);
     HeartFrames[HeartFrame].X = float(HeartX);
     HeartFrames[HeartFrame].Y = float(HeartY);
-    HeartPhaseY += 2;
-    HeartPhaseX += 5;
-    if (HeartPhaseY > 360)
-        HeartPhaseY = 0;
-    if (HeartPhaseX > 360)
-        HeartPhaseX = 0;
+    StepWanderPhases(HeartPhaseX, HeartPhaseY);
 }
 
 // 0, 1, ..., 8, 7, ..., 0: the heart turns edge-on and back.

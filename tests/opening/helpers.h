@@ -5,16 +5,6 @@
 
 #include "tests/support.h"
 
-// Pixel (x, y) of a sprite, top row first, as red | green << 8 | blue << 16.
-inline uint32_t SpritePixel(SpriteHandle s, int x, int y)
-{
-    if (!BeginDraw(SpriteTarget(s)))
-        return 0xdeadbeef;
-    const uint32_t c = GetPixel(x, y);
-    EndDraw();
-    return c;
-}
-
 // Every pixel of a sprite read in one drawing pass, top row first (w x h words).
 inline std::vector<uint32_t> SpritePixels(SpriteHandle s)
 {

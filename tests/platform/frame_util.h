@@ -7,20 +7,10 @@
 
 #include "platform/internal.h"
 #include "platform/screen.h"
+#include "tests/support.h"
 
 // Frame pixel (x, y), y from the top, as red | green << 8 | blue << 16.
 inline uint32_t FrameAt(int x, int y) { return FrameWords()[size_t(FrameH - 1 - y) * FrameW + size_t(x)] & 0xffffff; }
-
-// Sprite pixel (x, y), y from the top, as GetPixel reads it inside a pass.
-inline Color SpritePixel(SpriteHandle s, int x, int y)
-{
-    Color c = 0;
-    if (BeginDraw(SpriteTarget(s))) {
-        c = GetPixel(x, y);
-        EndDraw();
-    }
-    return c;
-}
 
 // A w x h sprite whose pixel (x, y) is colours[y * w + x]; 0 stays black (transparent).
 inline SpriteHandle SpriteOf(int w, int h, const std::vector<Color>& colours)

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <set>
 
 #include "platform/device_headless.h"
 #include "shell/assets.h"
@@ -67,13 +66,11 @@ static void OnFrame(const uint32_t* pixels, int w, int h)
     }
     if (WantFrame(FrameIndex))
         SavePng("frame-" + std::to_string(FrameIndex) + ".png", pixels, w, h);
-    if (show) {
-        std::set<int64_t> written;
-        while (PngAtDone < Options.PngAt.size() && SceneShowTime >= Options.PngAt[PngAtDone]) {
-            int64_t t = Options.PngAt[PngAtDone++];
-            if (written.insert(t).second)
-                SavePng("show-" + std::to_string(t) + ".png", pixels, w, h);
-        }
+    // PngAt is sorted, so a time asked for twice follows itself.
+    while (show && PngAtDone < Options.PngAt.size() && SceneShowTime >= Options.PngAt[PngAtDone]) {
+        int64_t t = Options.PngAt[PngAtDone++];
+        if (PngAtDone == 1 || Options.PngAt[PngAtDone - 2] != t)
+            SavePng("show-" + std::to_string(t) + ".png", pixels, w, h);
     }
     if (!Options.VideoFile.empty())
         VideoFrame(pixels, w, h);

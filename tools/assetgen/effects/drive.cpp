@@ -15,7 +15,7 @@ constexpr float Rate = float(EffectRate);
 // rings for `ring` seconds, plus the raw edge of the burst.
 void Click(Stereo& s, double at, float hz, float ring, float level, float pan, Noise& nz)
 {
-    Filter body = FilterOf(FilterMode::Band), edge = FilterOf(FilterMode::High);
+    Filter body = FilterAt(Rate, FilterMode::Band), edge = FilterAt(Rate, FilterMode::High);
     int start = int(std::lrint(at * Rate)), len = int((ring * 6.0f + 0.005f) * Rate);
     for (int i = 0; i < len; i++) {
         float t = float(i) / Rate;
@@ -28,7 +28,7 @@ void Click(Stereo& s, double at, float hz, float ring, float level, float pan, N
 // A dull knock: a sine falling from 1.6 x hz onto hz, decaying over `decay` seconds.
 void Thump(Stereo& s, double at, float hz, float decay, float level, float pan)
 {
-    Osc o = OscOf(0.25f);
+    Osc o = OscAt(Rate, 0.25f);
     int start = int(std::lrint(at * Rate)), len = int(decay * 6.0f * Rate);
     for (int i = 0; i < len; i++) {
         float t = float(i) / Rate;
@@ -44,7 +44,7 @@ void Thump(Stereo& s, double at, float hz, float decay, float level, float pan)
 // clunking shut and the disk settling.
 void Slide(Stereo& s, double from, double to, Noise& nz)
 {
-    Filter band = FilterOf(FilterMode::Band), scrape = FilterOf(FilterMode::Band);
+    Filter band = FilterAt(Rate, FilterMode::Band), scrape = FilterAt(Rate, FilterMode::Band);
     OnePole grain = OnePoleAt(40.0f, Rate);
     int a = int(std::lrint(from * Rate)), b = int(std::lrint(to * Rate));
     for (int i = a; i < b; i++) {
@@ -119,8 +119,8 @@ constexpr float Spin = 5.0f; // disk turns per second (300 rpm)
 // up at the start and down at the end.
 void Motor(Stereo& s, Noise& nz)
 {
-    Osc whine = OscOf(), whine2 = OscOf(), rot = OscOf();
-    Filter rumble = FilterOf(FilterMode::Low);
+    Osc whine = OscAt(Rate), whine2 = OscAt(Rate), rot = OscAt(Rate);
+    Filter rumble = FilterAt(Rate, FilterMode::Low);
     int n = Frames(s);
     for (int i = 0; i < n; i++) {
         float t = float(i) / Rate, left = float(n - i) / Rate;
@@ -143,8 +143,8 @@ void Step(Stereo& s, double at, float level, Noise& nz)
 // with each revolution.
 void Read(Stereo& s, double from, double to, Noise& nz)
 {
-    Filter band = FilterOf(FilterMode::Band), hiss = FilterOf(FilterMode::Band), dull = FilterOf(FilterMode::Low);
-    Osc sector = OscOf(), turn = OscOf(), buzz = OscOf();
+    Filter band = FilterAt(Rate, FilterMode::Band), hiss = FilterAt(Rate, FilterMode::Band), dull = FilterAt(Rate, FilterMode::Low);
+    Osc sector = OscAt(Rate), turn = OscAt(Rate), buzz = OscAt(Rate);
     int a = int(std::lrint(from * Rate)), b = int(std::lrint(to * Rate));
     for (int i = a; i < b; i++) {
         float t = float(i - a) / Rate, left = float(b - i) / Rate;

@@ -70,19 +70,3 @@ const SoundEntry EffectCatalogue[] = {
     {"ClavierEntry.wav", false, MakeClavierEntry},
 };
 const int EffectCatalogueCount = int(sizeof EffectCatalogue / sizeof EffectCatalogue[0]);
-
-Filter FilterOf(FilterMode mode)
-{
-    Filter f;
-    f.Rate = float(EffectRate);
-    f.Mode = mode;
-    return f;
-}
-
-Osc OscOf(float phase)
-{
-    Osc o;
-    o.Rate = float(EffectRate);
-    o.Phase = phase;
-    return o;
-}

@@ -23,10 +23,6 @@ void AddReverb(Stereo& s, float t60, float wet, float dampHz);
 // Scales the whole effect so its highest peak is peakDb dBFS, then 16-bit samples.
 Pcm ToPcm(const Stereo& s, float peakDb);
 
-// Synth blocks set up for the effects' rate.
-Filter FilterOf(FilterMode mode);
-Osc OscOf(float phase = 0);
-
 Pcm MakeInsertDisk();
 Pcm MakeClavierEntry();
 Pcm MakeLoadDisk();

@@ -20,9 +20,9 @@ Pcm MakeTurnOffTV()
     Stereo s = MakeStereo(2.0);
     Noise nz = SeededNoise(1957);
     int n = Frames(s);
-    Filter click = FilterOf(FilterMode::Band), edge = FilterOf(FilterMode::High), low = FilterOf(FilterMode::Low);
-    Filter crackle = FilterOf(FilterMode::High), hiss = FilterOf(FilterMode::High);
-    Osc thump = OscOf(0.25f), zip = OscOf(), whine = OscOf(), whine2 = OscOf();
+    Filter click = FilterAt(Rate, FilterMode::Band), edge = FilterAt(Rate, FilterMode::High), low = FilterAt(Rate, FilterMode::Low);
+    Filter crackle = FilterAt(Rate, FilterMode::High), hiss = FilterAt(Rate, FilterMode::High);
+    Osc thump = OscAt(Rate, 0.25f), zip = OscAt(Rate), whine = OscAt(Rate), whine2 = OscAt(Rate);
     float spark = 0;
     for (int i = 0; i < n; i++) {
         float t = float(i) / Rate;
@@ -58,18 +58,18 @@ Pcm MakeHorror()
     Noise nz = SeededNoise(666);
     int n = Frames(s);
     static const float cluster[4] = {65.41f, 69.30f, 92.50f, 98.00f}; // C2, C#2, F#2, G2
-    Osc low[4], shriek[3], vib[3], boom = OscOf(0.25f);
+    Osc low[4], shriek[3], vib[3], boom = OscAt(Rate, 0.25f);
     for (int k = 0; k < 4; k++)
-        low[k] = OscOf(0.17f * float(k));
+        low[k] = OscAt(Rate, 0.17f * float(k));
     for (int k = 0; k < 3; k++) {
-        shriek[k] = OscOf(0.3f * float(k));
-        vib[k] = OscOf(0.21f * float(k));
+        shriek[k] = OscAt(Rate, 0.3f * float(k));
+        vib[k] = OscAt(Rate, 0.21f * float(k));
     }
     Fm clang;
-    clang.Carrier = OscOf();
-    clang.Modulator = OscOf();
-    Filter lpL = FilterOf(FilterMode::Low), lpR = FilterOf(FilterMode::Low), burst = FilterOf(FilterMode::Low);
-    Filter shL = FilterOf(FilterMode::Band), shR = FilterOf(FilterMode::Band), rumble = FilterOf(FilterMode::Low);
+    clang.Carrier = OscAt(Rate);
+    clang.Modulator = OscAt(Rate);
+    Filter lpL = FilterAt(Rate, FilterMode::Low), lpR = FilterAt(Rate, FilterMode::Low), burst = FilterAt(Rate, FilterMode::Low);
+    Filter shL = FilterAt(Rate, FilterMode::Band), shR = FilterAt(Rate, FilterMode::Band), rumble = FilterAt(Rate, FilterMode::Low);
     static const float ratios[3] = {1.0f, 1.0595f, 1.4142f};
     static const float rates[3] = {6.3f, 7.1f, 5.7f};
     for (int i = 0; i < n; i++) {

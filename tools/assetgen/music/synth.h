@@ -516,3 +516,40 @@ inline void ReverbStep(Reverb& r, float inL, float inR, float& outL, float& outR
     outL *= 0.5f;
     outR *= 0.5f;
 }
+
+// ---- blocks set up for a sample rate --------------------------------------------
+
+inline Osc OscAt(float rate, float phase = 0)
+{
+    Osc o;
+    o.Rate = rate;
+    o.Phase = phase;
+    return o;
+}
+
+inline Filter FilterAt(float rate, FilterMode mode)
+{
+    Filter f;
+    f.Rate = rate;
+    f.Mode = mode;
+    return f;
+}
+
+inline Adsr EnvAt(float rate, float a, float d, float s, float r)
+{
+    Adsr e;
+    e.Rate = rate;
+    e.Attack = a;
+    e.Decay = d;
+    e.Sustain = s;
+    e.Release = r;
+    return e;
+}
+
+inline Fm FmAt(float rate)
+{
+    Fm f;
+    f.Carrier = OscAt(rate);
+    f.Modulator = OscAt(rate);
+    return f;
+}

@@ -16,33 +16,6 @@ Noise NoteNoise(const Note& n, uint32_t salt)
     return SeededNoise(seed);
 }
 
-Osc OscAt(float rate, float phase = 0)
-{
-    Osc o;
-    o.Rate = rate;
-    o.Phase = phase;
-    return o;
-}
-
-Filter FilterAt(float rate, FilterMode mode)
-{
-    Filter f;
-    f.Rate = rate;
-    f.Mode = mode;
-    return f;
-}
-
-Adsr EnvAt(float rate, float a, float d, float s, float r)
-{
-    Adsr e;
-    e.Rate = rate;
-    e.Attack = a;
-    e.Decay = d;
-    e.Sustain = s;
-    e.Release = r;
-    return e;
-}
-
 void Put(float* l, float* r, int i, float v)
 {
     l[i] += v;
@@ -419,9 +392,7 @@ void RenderWhine(const Note& n, float* l, float* r, int frames, float rate)
 // the tone. Param: decay seconds (default 3).
 void RenderBell(const Note& n, float* l, float* r, int frames, float rate)
 {
-    Fm f;
-    f.Carrier = OscAt(rate);
-    f.Modulator = OscAt(rate);
+    Fm f = FmAt(rate);
     Osc hum = OscAt(rate);
     float hz = NoteHz(n.Pitch), amp = 1, c = DecayCoeff(n.Param > 0 ? n.Param : 3.0f, rate);
     for (int i = 0; i < frames; i++) {
@@ -437,9 +408,7 @@ void RenderBell(const Note& n, float* l, float* r, int frames, float rate)
 void RenderGlassLead(const Note& n, float* l, float* r, int frames, float rate)
 {
     Osc tri = OscAt(rate), lfo = OscAt(rate);
-    Fm f;
-    f.Carrier = OscAt(rate);
-    f.Modulator = OscAt(rate);
+    Fm f = FmAt(rate);
     Adsr env = EnvAt(rate, 0.015f, 0.5f, 0.55f, 0.35f);
     for (int i = 0; i < frames; i++) {
         float t = float(i) / rate;
@@ -689,9 +658,7 @@ void RenderStab(const Note& n, float* l, float* r, int frames, float rate)
 // A bat's chirps: three quick downward FM sweeps high up.
 void RenderSqueak(const Note& n, float* l, float* r, int frames, float rate)
 {
-    Fm f;
-    f.Carrier = OscAt(rate);
-    f.Modulator = OscAt(rate);
+    Fm f = FmAt(rate);
     float hz = NoteHz(n.Pitch);
     for (int i = 0; i < frames; i++) {
         float t = float(i) / rate;
@@ -705,9 +672,7 @@ void RenderSqueak(const Note& n, float* l, float* r, int frames, float rate)
 // A wet organic blip: a sine bubble whose pitch leaps up as it pops.
 void RenderBlip(const Note& n, float* l, float* r, int frames, float rate)
 {
-    Fm f;
-    f.Carrier = OscAt(rate);
-    f.Modulator = OscAt(rate);
+    Fm f = FmAt(rate);
     float hz = NoteHz(n.Pitch);
     for (int i = 0; i < frames; i++) {
         float t = float(i) / rate;

@@ -175,6 +175,14 @@ static const PaletteLetter BloodPalette[] = {
 };
 static const int BloodPaletteCount = int(sizeof BloodPalette / sizeof BloodPalette[0]);
 
+// A small blood picture painted from its rows of palette letters, on black.
+static Image PaintBlood(int w, const char* const* rows, int count)
+{
+    Image im = MakeImage(w, count);
+    PaintLetters(im, 0, 0, 1, rows, count, BloodPalette, BloodPaletteCount);
+    return im;
+}
+
 static const char* const DropRows[10] = {
     "...o...",
     "...d...",
@@ -188,12 +196,7 @@ static const char* const DropRows[10] = {
     "..oddo.",
 };
 
-Image MakeBloodDrop()
-{
-    Image im = MakeImage(7, 10);
-    PaintLetters(im, 0, 0, 1, DropRows, 10, BloodPalette, BloodPaletteCount);
-    return im;
-}
+Image MakeBloodDrop() { return PaintBlood(7, DropRows, 10); }
 
 static const char* const PuddleRows[7] = {
     "........oooddooo........",
@@ -205,12 +208,7 @@ static const char* const PuddleRows[7] = {
     "oddddrrrrrrrrrrrrddddddo",
 };
 
-Image MakeBloodPuddle()
-{
-    Image im = MakeImage(24, 7);
-    PaintLetters(im, 0, 0, 1, PuddleRows, 7, BloodPalette, BloodPaletteCount);
-    return im;
-}
+Image MakeBloodPuddle() { return PaintBlood(24, PuddleRows, 7); }
 
 // The drop has just hit: the puddle flattens and throws up a crown.
 static const char* const SplashRows[7] = {
@@ -223,12 +221,7 @@ static const char* const SplashRows[7] = {
     "oddrrrrrrrrrrrrrrrrrdddo",
 };
 
-Image MakePuddleSplash()
-{
-    Image im = MakeImage(24, 7);
-    PaintLetters(im, 0, 0, 1, SplashRows, 7, BloodPalette, BloodPaletteCount);
-    return im;
-}
+Image MakePuddleSplash() { return PaintBlood(24, SplashRows, 7); }
 
 // Droplets thrown from the middle of the bottom edge on ballistic arcs; frame
 // k shows them k steps later, so each frame is wider and the drops smaller.
