@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
-#include <vector>
 
 #include "platform/device.h"
 
@@ -19,7 +19,6 @@ static SDL_Renderer* Renderer = nullptr;
 static SDL_Texture* FrameTexture = nullptr;  // the 640 x 480 frame, nearest sampling
 static SDL_Texture* ScaledTexture = nullptr; // the frame at a whole multiple, smoothed to the screen
 static SDL_Rect ShownArea;                   // largest 4:3 rectangle of the window
-static std::vector<uint32_t> Upload;         // the frame turned top-down for the texture
 static bool Paced = true;                    // sleep to 60 Hz ourselves
 static double NextFrameAt = 0;               // ms, when pacing
 static SDL_AudioDeviceID Audio = 0;
@@ -166,11 +165,15 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
 {
     if (!Renderer)
         return;
-    Upload.resize(size_t(width) * height);
-    for (int y = 0; y < height; y++)
-        std::copy(pixels + size_t(height - 1 - y) * width, pixels + size_t(height - y) * width,
-                  Upload.begin() + long(y) * width);
-    SDL_UpdateTexture(FrameTexture, nullptr, Upload.data(), width * 4);
+    // The frame is stored bottom row first: rows go into the texture flipped.
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(FrameTexture, nullptr, &texels, &pitch) == 0) {
+        for (int y = 0; y < height; y++)
+            std::memcpy(static_cast<uint8_t*>(texels) + size_t(y) * pitch, pixels + size_t(height - 1 - y) * width,
+                        size_t(width) * 4);
+        SDL_UnlockTexture(FrameTexture);
+    }
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
     if (ScaledTexture) {

@@ -89,7 +89,8 @@ static const Picture Catalogue[] = {
     {&BloodCellFrames[6].Sprite, "BloodCellFrame6.png", Shown::Times2},
     {&BloodCellFrames[7].Sprite, "BloodCellFrame7.png", Shown::Times2},
 };
-static_assert(sizeof Catalogue / sizeof Catalogue[0] == 43);
+constexpr int CatalogueSize = int(sizeof Catalogue / sizeof Catalogue[0]);
+static_assert(CatalogueSize == 43);
 
 static void SetDisplaySize(SpriteHandle s, Shown size)
 {
@@ -126,13 +127,12 @@ void LoadSprites()
 void ReleaseAllSprites()
 {
     ReleaseSprite(Canvas);
-    for (const Picture& p : Catalogue) {
-        SpriteHandle s = *p.Handle;
-        bool later = p.Handle == &ChromeFontSheet;
-        bool inRecord = p.Handle >= &BloodCellFrames[0].Sprite && p.Handle <= &BloodCellFrames[7].Sprite;
-        if (!later && !inRecord && s != 0)
-            ReleaseSprite(s);
-    }
+    // The eight blood cells come last in the catalogue and go with their
+    // records below; the font sheet goes after its glyphs; the two textures
+    // are gone already and hold 0.
+    for (int i = 0; i < CatalogueSize - 8; i++)
+        if (Catalogue[i].Handle != &ChromeFontSheet)
+            ReleaseSprite(*Catalogue[i].Handle);
     for (int i = 0; i < 60; i++)
         ReleaseSprite(ChromeGlyphs[i]);
     for (int i = 0; i < 100; i++)
