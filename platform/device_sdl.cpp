@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/device.h"
+#include "platform/device_sdl.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -21,6 +22,7 @@ static SDL_Texture* ScaledTexture = nullptr; // the frame at a whole multiple, s
 static SDL_Rect ShownArea;                   // largest 4:3 rectangle of the window
 static bool Paced = true;                    // sleep to 60 Hz ourselves
 static double NextFrameAt = 0;               // ms, when pacing
+static int ViewerWindowScale = 0;            // 0: full screen as asked; else a window of this scale
 static SDL_AudioDeviceID Audio = 0;
 static DeviceMixFn Mixer = nullptr;
 
@@ -113,12 +115,35 @@ static void DestroyDisplay()
     Window = nullptr;
 }
 
+void DeviceUseWindow(int scale) { ViewerWindowScale = scale; }
+
+// The viewer asked for a window instead of full screen: as large as asked but
+// no larger than the desktop's usable area, centred, an ordinary window.
+static bool OpenViewerWindow(const char* title, bool vsync)
+{
+    int scale = ViewerWindowScale;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        while (scale > 1 && (640 * scale > usable.w || 480 * scale > usable.h))
+            scale--;
+    Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!Window || !MakeRenderer(vsync)) {
+        DestroyDisplay();
+        return false;
+    }
+    SDL_ShowCursor(SDL_ENABLE); // a window shares the desktop: leave the pointer alone
+    return true;
+}
+
 // A borderless window over the whole desktop at its own mode: the desktop's
 // video mode is never changed, so nothing needs restoring after a crash.
 bool DeviceOpenFullScreen(const char* title, bool vsync)
 {
     if (!StartVideo())
         return false;
+    if (ViewerWindowScale > 0)
+        return OpenViewerWindow(title, vsync);
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
         return false;
