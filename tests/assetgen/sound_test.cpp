@@ -298,6 +298,17 @@ TEST(Music, HitsLandOnTheLogoCues)
     EXPECT_GT(NearestOnsetDistance(onsets, 25.5), 0.1);
 }
 
+TEST(Music, HeavyHitsMoveTheLowEnd)
+{
+    // Below 150 Hz each heavy hit's first 100 ms is at least 6 dB over the
+    // quarter second before it: a body under the click, and nothing ringing
+    // into it from the hit before.
+    for (double cue : HeavyCues) {
+        Pcm p = RenderMusicRange(cue - 1.0, cue + 0.5);
+        EXPECT_GE(LowBandRise(p, 1.0), 6.0) << "cue " << cue;
+    }
+}
+
 TEST(Music, HitsLandOnTheFireStageChanges)
 {
     Pcm p = RenderMusicRange(103.0, 118.0);
@@ -319,6 +330,11 @@ TEST(Music, EncodedTrackHasItsFormatLevelAndHits)
     EXPECT_NEAR(seconds, 199.5, 0.05);
     EXPECT_LE(PeakSample(p), 29204); // -1 dBFS
     EXPECT_GE(CueHitRate(p, 0.0, MusicCues, MusicCueCount), 0.9);
+    double lufs = IntegratedLoudness(p);
+    EXPECT_GE(lufs, -16.0);
+    EXPECT_LE(lufs, -12.0);
+    for (double cue : HeavyCues)
+        EXPECT_GE(LowBandRise(p, cue), 6.0) << "cue " << cue;
 }
 
 // ---- effects ------------------------------------------------------------------------

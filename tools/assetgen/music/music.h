@@ -16,7 +16,7 @@ enum class Voice : uint8_t {
     ChipLead, ChipArp, ChipBass, ChipKick, ChipSnare, ChipHat,
     SawBass, AcidBass, Sub, Pad, Strings, Drone, Whine,
     Bell, GlassLead, SawLead, Pluck, MusicBox, Choir,
-    Heartbeat, Glitch, Impact, Riser, Swell, NoiseBed, Stab, Squeak, Blip,
+    Heartbeat, Glitch, Impact, Riser, Swell, NoiseBed, Stab, Squeak, Blip, Thump,
     Count
 };
 
