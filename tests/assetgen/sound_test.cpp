@@ -71,6 +71,32 @@ double CueHitRate(const Pcm& p, double offset, const double* cues, int count)
     return double(hits) / count;
 }
 
+// `seconds` of silent stereo at `rate`.
+Pcm Silence(int rate, double seconds)
+{
+    Pcm p;
+    p.Rate = rate;
+    p.Channels = 2;
+    p.Samples.assign(size_t(seconds * rate) * 2, 0);
+    return p;
+}
+
+// Adds a sine of `hz`, amplitude `from` until `at` seconds and `to` after,
+// to both channels or (channels 1) the left only.
+void AddSine(Pcm& p, double hz, double at, double from, double to, int channels)
+{
+    for (size_t f = 0; f < p.Samples.size() / 2; f++) {
+        double t = double(f) / p.Rate;
+        auto v = int16_t(std::lrint((t < at ? from : to) * std::sin(2 * M_PI * hz * t) * 32767.0));
+        p.Samples[f * 2] = int16_t(p.Samples[f * 2] + v);
+        if (channels == 2)
+            p.Samples[f * 2 + 1] = int16_t(p.Samples[f * 2 + 1] + v);
+    }
+}
+
+// The heavy hits of the score: the logo's two landings, the terrain's start, the fire stage's flash.
+const double HeavyCues[] = {24.6, 26.3, 53.9, 97.5};
+
 } // namespace
 
 // ---- blocks ---------------------------------------------------------------------------
@@ -207,6 +233,42 @@ TEST(Synth, EveryVoiceSoundsFiniteAndBounded)
     }
 }
 
+// ---- level measures -----------------------------------------------------------------
+
+TEST(Levels, LowBandRiseHearsOnlyTheLowEnd)
+{
+    // Under a steady 60 Hz hum, a second tone enters at 1 s: a low one
+    // lifts the band as much as it adds, a bright one ten times the hum's
+    // level leaves it where it was.
+    struct Case { double hz, level, rise; };
+    const Case cases[] = {{60, 0.0, 0.0}, {42, 0.15, 10.0}, {80, 0.15, 10.0}, {120, 0.15, 9.3},
+                          {1000, 0.5, 0.0}, {3000, 0.5, 0.0}};
+    for (const Case& c : cases) {
+        Pcm p = Silence(22050, 2.0);
+        AddSine(p, 60, 1.0, 0.05, 0.05, 2);
+        AddSine(p, c.hz, 1.0, 0.0, c.level, 2);
+        EXPECT_NEAR(LowBandRise(p, 1.0), c.rise, 0.6) << c.hz << " Hz at " << c.level;
+    }
+}
+
+TEST(Levels, IntegratedLoudnessFollowsTheStandard)
+{
+    // A 997 Hz sine at -20 dBFS in both channels reads -20 LUFS (the K-weighting
+    // is +0.69 dB there and the standard's offset -0.691); in one channel 3 dB
+    // less; silence after it is gated away, only the blocks across the end
+    // pull it down; a 40 Hz hum weighs 6 dB less. ffmpeg's ebur128 reads
+    // these same figures from the same sounds.
+    struct Case { double hz, amplitude, until; int channels; double lufs; };
+    const Case cases[] = {{997, 0.1, 9.0, 2, -20.0}, {997, 0.1, 9.0, 1, -23.0}, {997, 0.1, 2.0, 2, -20.3},
+                          {997, 0.5, 9.0, 2, -6.0}, {40, 0.1, 9.0, 2, -26.2}};
+    for (const Case& c : cases) {
+        Pcm p = Silence(22050, c.until < 9.0 ? 10.0 : 3.0);
+        AddSine(p, c.hz, c.until, c.amplitude, 0.0, c.channels);
+        EXPECT_NEAR(IntegratedLoudness(p), c.lufs, 0.15) << c.hz << " Hz " << c.amplitude << " to " << c.until;
+    }
+    EXPECT_EQ(IntegratedLoudness(Silence(22050, 2.0)), -70.0);
+}
+
 // ---- the soundtrack ----------------------------------------------------------------
 
 TEST(Music, ExcerptIsCleanAndRepeatable)
@@ -236,6 +298,17 @@ TEST(Music, HitsLandOnTheLogoCues)
     EXPECT_GT(NearestOnsetDistance(onsets, 25.5), 0.1);
 }
 
+TEST(Music, HeavyHitsMoveTheLowEnd)
+{
+    // Below 150 Hz each heavy hit's first 100 ms is at least 6 dB over the
+    // quarter second before it: a body under the click, and nothing ringing
+    // into it from the hit before.
+    for (double cue : HeavyCues) {
+        Pcm p = RenderMusicRange(cue - 1.0, cue + 0.5);
+        EXPECT_GE(LowBandRise(p, 1.0), 6.0) << "cue " << cue;
+    }
+}
+
 TEST(Music, HitsLandOnTheFireStageChanges)
 {
     Pcm p = RenderMusicRange(103.0, 118.0);
@@ -257,6 +330,11 @@ TEST(Music, EncodedTrackHasItsFormatLevelAndHits)
     EXPECT_NEAR(seconds, 199.5, 0.05);
     EXPECT_LE(PeakSample(p), 29204); // -1 dBFS
     EXPECT_GE(CueHitRate(p, 0.0, MusicCues, MusicCueCount), 0.9);
+    double lufs = IntegratedLoudness(p);
+    EXPECT_GE(lufs, -16.0);
+    EXPECT_LE(lufs, -12.0);
+    for (double cue : HeavyCues)
+        EXPECT_GE(LowBandRise(p, cue), 6.0) << "cue " << cue;
 }
 
 // ---- effects ------------------------------------------------------------------------

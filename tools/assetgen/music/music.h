@@ -16,7 +16,7 @@ enum class Voice : uint8_t {
     ChipLead, ChipArp, ChipBass, ChipKick, ChipSnare, ChipHat,
     SawBass, AcidBass, Sub, Pad, Strings, Drone, Whine,
     Bell, GlassLead, SawLead, Pluck, MusicBox, Choir,
-    Heartbeat, Glitch, Impact, Riser, Swell, NoiseBed, Stab, Squeak, Blip,
+    Heartbeat, Glitch, Impact, Riser, Swell, NoiseBed, Stab, Squeak, Blip, Thump,
     Count
 };
 
@@ -69,3 +69,12 @@ Pcm RenderMusicRange(double from, double to);
 std::vector<double> FindOnsets(const Pcm& pcm);
 // The onset nearest to t, or a huge value if none.
 double NearestOnsetDistance(const std::vector<double>& onsets, double t);
+
+// ---- levels (levels.cpp) ------------------------------------------------------------
+// How far the low end (mono sum under a 150 Hz fourth-order low-pass) rises at
+// t seconds: energy of the 100 ms from t over that of the 250 ms before, in
+// dB. A heavy hit moves it; a bright click alone does not. 0 if the PCM does
+// not cover both stretches.
+double LowBandRise(const Pcm& pcm, double t);
+// Integrated loudness in LUFS (ITU-R BS.1770, K-weighted and gated); -70 for silence.
+double IntegratedLoudness(const Pcm& pcm);

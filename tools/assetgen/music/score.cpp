@@ -262,7 +262,14 @@ void Hit(Notes& out, double t, float pitch, float size, float vel)
     Add(out, t, 0.3, Voice::Kick, 31, vel, 0, 1.0f);
 }
 
-// A dice roll in [0, 1) from a named stream.
+// The heaviest blows (the logo's landings, the terrain's start, the fire
+// stage's flash) carry a low body under the hit: without it they are bright
+// clicks, and a flash that whites out the screen wants the speaker to move.
+void HeavyHit(Notes& out, double t, float pitch, float size, float vel)
+{
+    Hit(out, t, pitch, size, vel);
+    Add(out, t, 0.1, Voice::Thump, 29, vel);
+}
 
 // ---- sections ---------------------------------------------------------------------------
 
@@ -368,7 +375,8 @@ void ScoreStatic(Notes& out)
             Add(out, t, 0.05, Voice::Snare, 60, 0.35f + 0.3f * float(t - flashes[20]) / float(s.End - flashes[20]));
         }
     }
-    Hit(out, s.End, 38, 0.7f, 1.0f);
+    // A small boom: the first word lands 0.9 s later and its blow must rise from a clear low end.
+    Hit(out, s.End, 38, 0.4f, 1.0f);
     Add(out, s.End, 0.2, Voice::Snare, 60, 1.0f, 0, 1.0f);
 }
 
@@ -378,11 +386,11 @@ void ScoreLogo(Notes& out)
 {
     Add(out, 23.75, 3.7, Voice::Drone, 38, 0.6f, 0, 250);
     Add(out, 23.9, 3.5, Voice::Whine, 81, 0.4f);
-    Hit(out, 24.6, 33, 1.0f, 1.0f);
+    HeavyHit(out, 24.6, 33, 1.0f, 1.0f);
     float dm[3] = {50, 53, 57}, bb[3] = {46, 50, 53};
     for (float p : dm)
         Add(out, 24.6, 0.4, Voice::Stab, p, 0.55f);
-    Hit(out, 26.3, 31, 1.0f, 1.0f);
+    HeavyHit(out, 26.3, 31, 1.0f, 1.0f);
     for (float p : bb)
         Add(out, 26.3, 0.4, Voice::Stab, p, 0.55f);
     Add(out, 26.5, 27.6 - RiserGap - 26.5, Voice::Riser, 57, 0.7f, 0, 12);
@@ -451,7 +459,7 @@ void ScoreChip(Notes& out)
     ChipPass(out, ChipB, false, 1);
     ChipPass(out, ChipC, true, 2);
     ChipPass(out, ChipD, false, 3);
-    Hit(out, ChipD.End, 38, 0.5f, 1.0f);
+    HeavyHit(out, ChipD.End, 38, 0.5f, 1.0f);
 }
 
 // Terrain flight in D minor: eighth-note bass driving, pads, four on the
@@ -566,7 +574,10 @@ const char* const ThemeHarm = "a4 - d5 f5 - e5 d5 c#5 | d5 - bb4 - f4 - bb4 d5 |
 
 void ClimaxPass(Notes& out, const Section& s, const char* chords, const char* roots, int layer)
 {
-    Hit(out, s.Start, 38, 0.4f, 1.0f);
+    if (layer == 0) // the fire stage's flash
+        HeavyHit(out, s.Start, 38, 0.4f, 1.0f);
+    else
+        Hit(out, s.Start, 38, 0.4f, 1.0f);
     Add(out, s.Start, 0.2, Voice::Snare, 60, 0.9f, 0, 0.6f);
     Chords(out, s, 0, chords, Voice::Pad, 0.8f, 2200, float(BeatSeconds(s)));
     Bass(out, s, 0, roots, 16, "0 0 12 0 0 0 12 0 0 0 12 0 0 12 0 12", Voice::SawBass, 0.85f, 0.7f, 0.7f);

@@ -682,6 +682,28 @@ void RenderBlip(const Note& n, float* l, float* r, int frames, float rate)
     }
 }
 
+// The body of a heavy blow: a sine falling from 120 Hz onto the note (kept
+// above 40 Hz, where the master high-pass leaves it whole), a dull thud of
+// low-passed noise under its attack, driven towards a square so small
+// speakers hear its overtones. Louder than the other voices: under a whole
+// hit it must still move the low end once the limiter has taken the click's
+// peak. Param: seconds it rings (default 0.9).
+void RenderThump(const Note& n, float* l, float* r, int frames, float rate)
+{
+    Osc o = OscAt(rate);
+    Noise nz = NoteNoise(n, 21);
+    Filter lp = FilterAt(rate, FilterMode::Low);
+    float end = NoteHz(n.Pitch), amp = 1, c = DecayCoeff(n.Param > 0 ? n.Param : 0.9f, rate);
+    for (int i = 0; i < frames; i++) {
+        float t = float(i) / rate;
+        float hz = end + (120.0f - end) * std::exp(-t / 0.05f);
+        float thud = FilterStep(lp, NoiseStep(nz), 140.0f, 0.3f) * std::exp(-t / 0.03f);
+        float v = SineStep(o, hz) * amp * std::fmin(t / 0.002f, 1.0f) + thud * 1.5f;
+        amp *= c;
+        Put(l, r, i, Drive(v, 2.5f) * 0.8f * n.Velocity);
+    }
+}
+
 } // namespace
 
 // One row per voice, in the order of the Voice enumeration.
@@ -722,5 +744,6 @@ const VoiceInfo Voices[] = {
     {Voice::Stab, RenderStab, 2.0f, 0.35f, 0.15f},
     {Voice::Squeak, RenderSqueak, 0.3f, 0.3f, 0.3f},
     {Voice::Blip, RenderBlip, 0.5f, 0.3f, 0.3f},
+    {Voice::Thump, RenderThump, 1.2f, 0.0f, 0.0f},
 };
 static_assert(sizeof Voices / sizeof Voices[0] == size_t(Voice::Count), "one row per voice");
