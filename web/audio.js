@@ -133,7 +133,8 @@ var QuillmoorAudio = (function () {
     mixFrames = 0;
   }
 
-  return { prepare, open, close, stats, resample, pending, attach: (mod, rate) => { module = mod; sourceRate = rate; } };
+  const state = () => (context ? context.state : 'none');
+  return { prepare, open, close, state, stats, resample };
 })();
 if (typeof module !== 'undefined' && module.exports)
   module.exports = QuillmoorAudio;
