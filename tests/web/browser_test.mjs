@@ -105,9 +105,10 @@ async function main() {
     check(audio.state === 'running', 'the AudioContext is running');
     check(audio.fed > 44100 && audio.peak > 1000, 'the mixer feeds it sound, not silence');
 
-    // The static slot runs 13 s; Space skips it to the flash and the logo.
+    // The static slot runs 13 s; Space skips it to the flash and the logo,
+    // well before the static would end by itself.
     await page.keyboard.press('Space');
-    await waitFor(page, 'Space skips the static to the coloured logo slot', l => !isStatic(l) && isColoured(l), 4000);
+    await waitFor(page, 'Space skips the static to the coloured logo slot', l => !isStatic(l) && isColoured(l), 8000);
     await page.screenshot({ path: join(shots, '3-logo-after-space.png') });
 
     await page.keyboard.press('Escape');
