@@ -18,6 +18,11 @@ constexpr double ZeroCrossings = 28; // sinc lobes kept on each side of the cent
 constexpr double KaiserBeta = 8.0;   // window shape: about 80 dB of stop-band rejection
 constexpr int64_t MaxPhases = 4096;  // rational ratios with more phases use this grid
 constexpr double Pi = 3.14159265358979323846;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool HaveThreads = false; // a plain WebAssembly build: one thread only
+#else
+constexpr bool HaveThreads = true;
+#endif
 
 using Vec4 = float __attribute__((vector_size(16)));
 
@@ -176,11 +181,13 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
         // The channels are independent: the right one converts on a second
         // thread, which halves the music's share of start-up.
         std::thread second;
-        if (!mono)
+        if (!mono && HaveThreads)
             second = std::thread([&] { UpsampleWhole(f, paddedRight, outFrames, out.data() + 1); });
         UpsampleWhole(f, paddedLeft, outFrames, out.data());
         if (second.joinable())
             second.join();
+        else if (!mono)
+            UpsampleWhole(f, paddedRight, outFrames, out.data() + 1);
         Free(left);
         Free(right);
         if (mono) {

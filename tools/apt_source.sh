@@ -3,10 +3,12 @@
 # set-up: a private apt configuration and state folder, made from the package
 # sources the machine already uses, with their deb-src twins added.
 #
-#   tools/apt_source.sh DEST PACKAGE...
+#   tools/apt_source.sh DEST PACKAGE[/SUITE]...
 #
 # Each package is unpacked once into DEST (apt-get source names the folder
-# PACKAGE-VERSION); later calls find it there and fetch nothing. Prints the
+# PACKAGE-VERSION); later calls find it there and fetch nothing. A /SUITE
+# (say the release's codename) picks that suite's version: some archives
+# serve binary updates without their sources. Prints the
 # unpacked folder of each package, one per line, in the order asked.
 set -euo pipefail
 dest=$1
@@ -47,7 +49,7 @@ apt_local() {
 }
 
 unpacked() { # newest folder of a package already in DEST
-  find "$dest" -maxdepth 1 -type d -name "$1-[0-9]*" | sort -V | tail -n 1
+  find "$dest" -maxdepth 1 -type d -name "${1%%/*}-[0-9]*" | sort -V | tail -n 1
 }
 
 missing=()

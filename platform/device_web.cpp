@@ -1,0 +1,117 @@
+// The browser device: the frame on a canvas, WebAudio fed by our own mixer,
+// keyboard events and requestAnimationFrame, all through the page's script
+// (web/page.js, web/audio.js). The show's loop blocks as on the desktop;
+// Asyncify turns the waits in DevicePresent and DeviceSleep into returns to
+// the browser, which resumes the loop when the wait is over.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/device.h"
+
+static uint32_t Rgba[640 * 480];    // the frame top row first, alpha opaque, as ImageData holds it
+static DeviceMixFn Mixer = nullptr; // set while audio is open
+static double StartMs = -1;         // emscripten_get_now() at the first clock read
+
+// clang-format off
+EM_JS(int, WebOpenDisplay, (const char* title), { return Module['page'].openDisplay(UTF8ToString(title)) ? 1 : 0; });
+EM_JS(void, WebCloseDisplay, (), { Module['page'].closeDisplay(); });
+EM_ASYNC_JS(void, WebPresent, (const uint32_t* rgba, int width, int height), {
+    await Module['page'].present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(int, WebNextKey, (), { return Module['page'].nextKey(); });
+EM_JS(int, WebOpenAudio, (int rate), { return Module['page'].openAudio(rate) ? 1 : 0; });
+EM_JS(void, WebCloseAudio, (), { Module['page'].closeAudio(); });
+EM_JS(void, WebMessage, (const char* title, const char* text), {
+    Module['page'].message(UTF8ToString(title), UTF8ToString(text));
+});
+EM_JS(void, WebEnded, (int status), { Module['page'].ended(status); });
+EM_JS(uint32_t, WebRandomWord, (), { return crypto.getRandomValues(new Uint32Array(1))[0]; });
+// The program has ended: its stack stays suspended until the page drops the instance.
+EM_ASYNC_JS(void, WebWaitForever, (), { await new Promise(() => {}); });
+// clang-format on
+
+// The page's audio node pulls mixed 44100 Hz frames through this.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebMix(int16_t* out, int frames)
+{
+    if (Mixer)
+        Mixer(out, frames);
+    else
+        for (int i = 0; i < 2 * frames; i++)
+            out[i] = 0;
+}
+
+int64_t DeviceMillis()
+{
+    if (StartMs < 0)
+        StartMs = emscripten_get_now();
+    return int64_t(emscripten_get_now() - StartMs);
+}
+
+void DeviceSleep(int64_t ms) { emscripten_sleep(unsigned(ms)); }
+
+uint64_t DeviceRandomSeed() { return uint64_t(WebRandomWord()) << 32 | WebRandomWord(); }
+
+// Full screen was asked for by the page's start click, the only moment a
+// browser allows it; here the canvas only comes into view.
+bool DeviceOpenFullScreen(const char* title, bool) { return WebOpenDisplay(title) != 0; }
+bool DeviceOpenWindowed(int, int, const char* title) { return WebOpenDisplay(title) != 0; }
+void DeviceCloseDisplay() { WebCloseDisplay(); }
+
+void DevicePresent(const uint32_t* pixels, int width, int height)
+{
+    if (width * height > 640 * 480)
+        return;
+    for (int y = 0; y < height; y++) {
+        const uint32_t* src = pixels + (height - 1 - y) * width;
+        uint32_t* dst = Rgba + y * width;
+        for (int x = 0; x < width; x++)
+            dst[x] = src[x] | 0xff000000u;
+    }
+    // Draws, then returns to the browser until the next 60 Hz display frame.
+    WebPresent(Rgba, width, height);
+}
+
+// Key events come as code x 2 + down from the page's queue, -1 when empty.
+int DevicePollKeys(DeviceKey* out, int max)
+{
+    int n = 0;
+    int event;
+    while (n < max && (event = WebNextKey()) >= 0)
+        out[n++] = {event >> 1, (event & 1) != 0};
+    return n;
+}
+
+bool DeviceOpenAudio(int rate, int, DeviceMixFn mix)
+{
+    Mixer = mix;
+    if (WebOpenAudio(rate))
+        return true;
+    Mixer = nullptr;
+    return false;
+}
+
+void DeviceCloseAudio()
+{
+    WebCloseAudio();
+    Mixer = nullptr;
+}
+
+// The audio node runs on this thread, between the show's waits: nothing to lock.
+void DeviceLockAudio() {}
+void DeviceUnlockAudio() {}
+
+void DeviceMessage(const char* title, const char* text)
+{
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    WebMessage(title, text);
+}
+
+void DeviceExit(int status)
+{
+    std::fflush(nullptr);
+    WebEnded(status);
+    for (;;)
+        WebWaitForever();
+}
