@@ -4,9 +4,11 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DEBIAN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev libvorbis-dev \
 	libogg-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps openbox \
-	imagemagick sox ffmpeg time
+	imagemagick sox ffmpeg time clang libclang-rt-14-dev
+# Seconds each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run test bench assets-sheet clean
+.PHONY: deps configure build run test fuzz bench assets-sheet clean
 
 deps:
 	@missing=""; for p in $(DEBIAN_PACKAGES); do \
@@ -29,6 +31,17 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+fuzz: build
+	@for t in wave ogg png; do \
+	  echo "== fuzz-$$t for $(FUZZ_SECONDS) s"; \
+	  if bash tests/fuzz/run.sh $(BUILD) $$t $(FUZZ_SECONDS) > $(BUILD)/fuzz/$$t.log 2>&1; then \
+	    grep -E '^#[0-9]+ +DONE|^stat::number_of_executed_units' $(BUILD)/fuzz/$$t.log; \
+	  else \
+	    grep -E '^==[0-9]+==ERROR|broken promise|SUMMARY' $(BUILD)/fuzz/$$t.log; \
+	    echo "fuzz-$$t: a finding, see $(BUILD)/fuzz/$$t.log and $(BUILD)/fuzz/findings/$$t/"; exit 1; \
+	  fi; \
+	done
 
 bench: build
 	@bash bench/startup_and_memory.sh $(BUILD)
