@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/internal.h"
 #include "platform/resample.h"
 #include "platform/sound_store.h"
 
@@ -172,6 +173,7 @@ bool ReadVorbis(const uint8_t* data, size_t size, Decoded& out)
 
 SoundHandle SoundFromMemory(const uint8_t* data, size_t size)
 {
+    EndIfQuitDuringStartUp();
     if (!data || size == 0)
         return 0;
     Decoded decoded;
