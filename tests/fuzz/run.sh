@@ -37,7 +37,7 @@ cut_ogg() {
 case $target in
   wave) for f in "$assets"/*.wav; do cut_wave "$f" "$seeds/$(basename "$f")"; done ;;
   ogg) for f in "$assets"/*.ogg; do cut_ogg "$f" "$seeds/$(basename "$f")"; done ;;
-  png) find "$assets" -name '*.png' -size -8k -exec cp {} "$seeds/" \; ;;
+  png) find "$assets/" -name '*.png' -size -8k -exec cp {} "$seeds/" \; ;;
 esac
 
 # One allocation inside libvorbisfile is a known leak that is not ours; its
