@@ -95,9 +95,9 @@ double DegToRad(double d) { return d * 3.14159265358979323846 / 180.0; }
 
 // ---- signals ---------------------------------------------------------------------
 
-static std::atomic<bool> QuitSignal{false};     // SIGINT or SIGTERM arrived
-static std::atomic<bool> MessageShowing{false}; // a start-up failure's box is up
-static bool KeysPolled = false;                 // the frame loop has begun: signals go through it
+static std::atomic<bool> QuitSignal { false };     // SIGINT or SIGTERM arrived
+static std::atomic<bool> MessageShowing { false }; // a start-up failure's box is up
+static bool KeysPolled = false;                    // the frame loop has begun: signals go through it
 
 // The box is a child process of SDL's that would outlive us: it is ended
 // first, then the program, with the status dismissing the box gives. Only

@@ -35,7 +35,4 @@ inline std::vector<int16_t> MixWhole(SoundHandle s)
 
 // A decoded float as a 44100 Hz source reaches the output: scaled, clamped,
 // rounded to nearest with halves to even.
-inline int16_t ReferenceSample(float v)
-{
-    return int16_t(std::lrint(std::clamp(v * 32768.0f, -32768.0f, 32767.0f)));
-}
+inline int16_t ReferenceSample(float v) { return int16_t(std::lrint(std::clamp(v * 32768.0f, -32768.0f, 32767.0f))); }

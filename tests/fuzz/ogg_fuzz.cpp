@@ -30,8 +30,8 @@ int SeekBytes(void* source, ogg_int64_t offset, int whence)
 {
     auto* r = static_cast<Reader*>(source);
     ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(r->At) : ogg_int64_t(r->Size);
-    if ((whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) || base + offset < 0 ||
-        base + offset > ogg_int64_t(r->Size))
+    if ((whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) || base + offset < 0
+        || base + offset > ogg_int64_t(r->Size))
         return -1;
     r->At = size_t(base + offset);
     return 0;
@@ -53,9 +53,9 @@ struct Reference
 Reference DecodeReference(const uint8_t* data, size_t size)
 {
     Reference ref;
-    Reader reader{data, size, 0};
+    Reader reader { data, size, 0 };
     OggVorbis_File file;
-    if (ov_open_callbacks(&reader, &file, nullptr, 0, {ReadBytes, SeekBytes, nullptr, TellBytes}) != 0)
+    if (ov_open_callbacks(&reader, &file, nullptr, 0, { ReadBytes, SeekBytes, nullptr, TellBytes }) != 0)
         return ref;
     const vorbis_info* info = ov_info(&file, -1);
     ref.Rate = info ? info->rate : 0;
@@ -90,8 +90,8 @@ Reference DecodeReference(const uint8_t* data, size_t size)
 bool WithinLimits(const Reference& ref)
 {
     int64_t most = int64_t(ref.Rate) * 480;
-    return ref.Channels >= 1 && ref.Rate >= 8000 && ref.Rate <= 192000 && ref.Claimed <= most &&
-           int64_t(ref.Left.size()) <= most;
+    return ref.Channels >= 1 && ref.Rate >= 8000 && ref.Rate <= 192000 && ref.Claimed <= most
+        && int64_t(ref.Left.size()) <= most;
 }
 
 } // namespace
@@ -109,8 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SoundHandle s = SoundFromMemory(bytes.data(), bytes.size());
     Reference ref = DecodeReference(bytes.data(), bytes.size());
     bool expected = ref.Read && WithinLimits(ref);
-    Require((s != 0) == expected, s ? "an accepted stream is one the reference reads within the limits"
-                                    : "a stream the reference reads within the limits is accepted");
+    Require((s != 0) == expected,
+        s ? "an accepted stream is one the reference reads within the limits"
+          : "a stream the reference reads within the limits is accepted");
     if (s == 0) {
         Require(SoundsHeld() == 0, "a refused sound holds nothing");
         return 0;
@@ -120,9 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ref.Rate == 44100) {
         std::vector<int16_t> out = MixWhole(s);
         for (int64_t i = 0; i < frames; i++)
-            Require(out[size_t(2 * i)] == ReferenceSample(ref.Left[size_t(i)]) &&
-                        out[size_t(2 * i + 1)] == ReferenceSample(ref.Right[size_t(i)]),
-                    "at 44100 Hz the output is the decoded stream");
+            Require(out[size_t(2 * i)] == ReferenceSample(ref.Left[size_t(i)])
+                    && out[size_t(2 * i + 1)] == ReferenceSample(ref.Right[size_t(i)]),
+                "at 44100 Hz the output is the decoded stream");
     }
     ReleaseSound(s);
     Require(SoundsHeld() == 0, "release leaves nothing held");

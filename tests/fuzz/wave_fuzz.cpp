@@ -25,7 +25,7 @@ struct WaveHeader
 
 WaveHeader ReadHeader(const std::vector<uint8_t>& b)
 {
-    WaveHeader h{};
+    WaveHeader h {};
     uint64_t fmtSize = Le(&b[16], 4);
     h.Channels = Le(&b[22], 2);
     h.Rate = Le(&b[24], 4);

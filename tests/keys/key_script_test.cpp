@@ -21,14 +21,14 @@ struct Script
 void PrintTo(const Script& s, std::ostream* os) { *os << "seed " << s.Seed << ", escape in phase " << int(s.EscapeIn); }
 
 // The run's state, read and written by the hooks inside the child process.
-std::mt19937 Dice;           // the script's keys, from the seed
-Script Current;              // the script being run
-int64_t EscapeAfterMs = 0;   // time into the Escape phase at which it comes
-int64_t PhaseStartMs = -1;   // program time the current phase began
+std::mt19937 Dice;         // the script's keys, from the seed
+Script Current;            // the script being run
+int64_t EscapeAfterMs = 0; // time into the Escape phase at which it comes
+int64_t PhaseStartMs = -1; // program time the current phase began
 Phase LastPhase = Phase::StartUp;
 int32_t LastSlot = -1;
 int64_t LastShowMs = -1, LastProgramMs = -1, Frames = 0;
-std::string Disorder;        // the first frame out of order, if any
+std::string Disorder; // the first frame out of order, if any
 
 int Roll(int n) { return int(Dice() % uint32_t(n)); }
 
@@ -77,10 +77,12 @@ void OnFrame(const uint32_t*, int, int)
 void OnExit(int status)
 {
     std::fprintf(stderr, "status=%d frames=%lld order=%s sprites=%d sounds=%d\n", status, (long long)Frames,
-                 Disorder.empty() ? "ok" : Disorder.c_str(), SpritesHeld(), SoundsHeld());
+        Disorder.empty() ? "ok" : Disorder.c_str(), SpritesHeld(), SoundsHeld());
 }
 
-class KeyScript : public testing::TestWithParam<Script> {};
+class KeyScript : public testing::TestWithParam<Script>
+{
+};
 
 TEST_P(KeyScript, EndsInOrderWithEverythingReleased)
 {
@@ -95,7 +97,7 @@ TEST_P(KeyScript, EndsInOrderWithEverythingReleased)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, KeyScript,
-                         testing::Values(Script{11, Phase::Disk}, Script{12, Phase::Loading}, Script{13, Phase::Show},
-                                         Script{14, Phase::Show}, Script{15, Phase::Exit}));
+    testing::Values(Script { 11, Phase::Disk }, Script { 12, Phase::Loading }, Script { 13, Phase::Show },
+        Script { 14, Phase::Show }, Script { 15, Phase::Exit }));
 
 } // namespace

@@ -17,7 +17,9 @@ namespace {
 
 // ---- the resampler at rates below the filter table -------------------------------
 
-class TinyRate : public testing::TestWithParam<int64_t> {};
+class TinyRate : public testing::TestWithParam<int64_t>
+{
+};
 
 // Whole-number up-sampling by more than the table's rows once read past it.
 TEST_P(TinyRate, ConvertsALevelToTheSameLevel)
@@ -46,7 +48,9 @@ struct HostileSound
 
 void PrintTo(const HostileSound& h, std::ostream* os) { *os << h.What; }
 
-class RefusedWave : public testing::TestWithParam<HostileSound> {};
+class RefusedWave : public testing::TestWithParam<HostileSound>
+{
+};
 
 TEST_P(RefusedWave, GivesTheNullHandle)
 {
@@ -56,18 +60,16 @@ TEST_P(RefusedWave, GivesTheNullHandle)
     EXPECT_EQ(SoundsHeld(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, RefusedWave,
-    testing::Values(HostileSound{"46 bytes: one frame at 10 Hz", 10, 1}, HostileSound{"one frame at 1 Hz", 1, 1},
-                    HostileSound{"one frame at 7 Hz", 7, 1},
-                    HostileSound{"10 KB at 11 Hz would expand 4000 times", 11, 5000},
-                    HostileSound{"just under telephone rate", 7999, 10},
-                    HostileSound{"one frame at 999983 Hz would need a huge filter", 999983, 3},
-                    HostileSound{"just over 192 kHz", 192001, 10}));
+INSTANTIATE_TEST_SUITE_P(Rates, RefusedWave,
+    testing::Values(HostileSound { "46 bytes: one frame at 10 Hz", 10, 1 }, HostileSound { "one frame at 1 Hz", 1, 1 },
+        HostileSound { "one frame at 7 Hz", 7, 1 }, HostileSound { "10 KB at 11 Hz would expand 4000 times", 11, 5000 },
+        HostileSound { "just under telephone rate", 7999, 10 },
+        HostileSound { "one frame at 999983 Hz would need a huge filter", 999983, 3 },
+        HostileSound { "just over 192 kHz", 192001, 10 }));
 
 TEST(AcceptedWave, BothEndsOfTheRateRangeConvertToTheirWholeLength)
 {
-    for (uint32_t rate : {8000u, 192000u}) {
+    for (uint32_t rate : { 8000u, 192000u }) {
         std::vector<uint8_t> wave = MakeWave(rate, 1, 16, Pcm16(std::vector<int16_t>(1001, 1000)));
         SoundHandle s = SoundFromMemory(wave.data(), wave.size());
         ASSERT_NE(s, 0) << rate;
@@ -103,7 +105,7 @@ TEST(HostileOgg, RatesOutsideTheRangeAndOverlongStreamsAreRefused)
     ReleaseSound(s);
     // At 8000 Hz the same samples would last longer than eight minutes.
     ASSERT_GT(frames, int64_t(8000) * 480);
-    for (uint32_t hostile : {1u, 10u, 7999u, 8000u, 192001u, 999983u}) {
+    for (uint32_t hostile : { 1u, 10u, 7999u, 8000u, 192001u, 999983u }) {
         std::vector<uint8_t> bytes = OggWithRate(music.Data, music.Size, hostile);
         EXPECT_EQ(SoundFromMemory(bytes.data(), bytes.size()), 0) << hostile;
     }
@@ -113,7 +115,7 @@ TEST(HostileOgg, RatesOutsideTheRangeAndOverlongStreamsAreRefused)
 TEST(HostileOgg, ShortSoundAtTinyRatesIsRefused)
 {
     const EmbeddedFile& horror = FindEmbeddedFile("Horror.ogg");
-    for (uint32_t hostile : {1u, 7u, 10u}) {
+    for (uint32_t hostile : { 1u, 7u, 10u }) {
         std::vector<uint8_t> bytes = OggWithRate(horror.Data, horror.Size, hostile);
         EXPECT_EQ(SoundFromMemory(bytes.data(), bytes.size()), 0) << hostile;
     }
@@ -137,7 +139,9 @@ std::vector<uint8_t> PngOf(const Claim& c)
     return EncodePng(c.W, c.H, PNG_FORMAT_RGB, rgb.data());
 }
 
-class RefusedPng : public testing::TestWithParam<Claim> {};
+class RefusedPng : public testing::TestWithParam<Claim>
+{
+};
 
 TEST_P(RefusedPng, GivesTheNullHandle)
 {
@@ -147,14 +151,14 @@ TEST_P(RefusedPng, GivesTheNullHandle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RefusedPng,
-                         testing::Values(Claim{16384, 16384, false}, Claim{1000000, 268, false},
-                                         Claim{268, 1000000, false}, Claim{4097, 1, true}, Claim{1, 4097, true},
-                                         Claim{2049, 2048, true}));
+    testing::Values(Claim { 16384, 16384, false }, Claim { 1000000, 268, false }, Claim { 268, 1000000, false },
+        Claim { 4097, 1, true }, Claim { 1, 4097, true }, Claim { 2049, 2048, true }));
 
 // The largest accepted pictures: 4096 a side, 2048 x 2048 pixels in all.
 TEST(AcceptedPng, TheLargestPicturesLoadAtTheirSize)
 {
-    for (Claim c : {Claim{4096, 1, true}, Claim{1, 4096, true}, Claim{2048, 2048, true}, Claim{4096, 1024, true}}) {
+    for (Claim c :
+        { Claim { 4096, 1, true }, Claim { 1, 4096, true }, Claim { 2048, 2048, true }, Claim { 4096, 1024, true } }) {
         std::vector<uint8_t> png = PngOf(c);
         SpriteHandle s = SpriteFromPng(png.data(), png.size());
         ASSERT_NE(s, 0) << c.W << " x " << c.H;

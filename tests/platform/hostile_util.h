@@ -39,13 +39,13 @@ inline void PutPngChunk(std::vector<uint8_t>& out, const char* type, const std::
 // stream and IEND: 65 bytes whatever size it claims.
 inline std::vector<uint8_t> PngClaiming(uint32_t w, uint32_t h)
 {
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> out = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
     std::vector<uint8_t> ihdr;
     PutBe32(ihdr, w);
     PutBe32(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    ihdr.insert(ihdr.end(), { 8, 2, 0, 0, 0 });
     PutPngChunk(out, "IHDR", ihdr);
-    PutPngChunk(out, "IDAT", {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    PutPngChunk(out, "IDAT", { 0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01 });
     PutPngChunk(out, "IEND", {});
     return out;
 }

@@ -8,7 +8,7 @@
 
 // pixels in the given PNG_FORMAT_*; a colour map only for the palette kinds.
 inline std::vector<uint8_t> EncodePng(png_uint_32 w, png_uint_32 h, png_uint_32 format, const void* pixels,
-                               const void* colormap = nullptr, int colormapEntries = 0)
+    const void* colormap = nullptr, int colormapEntries = 0)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);

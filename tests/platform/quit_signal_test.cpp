@@ -25,7 +25,7 @@ void StartUpThenSignal(int signal)
     ASSERT_TRUE(StartAudio());
     ASSERT_TRUE(StartSprites());
     ASSERT_TRUE(StartKeyboard());
-    std::vector<uint8_t> wave = MakeWave(22050, 1, 16, Pcm16({1, 2, 3}));
+    std::vector<uint8_t> wave = MakeWave(22050, 1, 16, Pcm16({ 1, 2, 3 }));
     ASSERT_NE(SoundFromMemory(wave.data(), wave.size()), 0);
     ASSERT_NE(NewSprite(4, 4), 0);
     HeadlessSetExitHook(ReportHeld);
@@ -40,7 +40,9 @@ struct StartUpStep
 
 void PrintTo(const StartUpStep& s, std::ostream* os) { *os << s.What; }
 
-class SignalDuringStartUp : public testing::TestWithParam<std::tuple<int, StartUpStep>> {};
+class SignalDuringStartUp : public testing::TestWithParam<std::tuple<int, StartUpStep>>
+{
+};
 
 TEST_P(SignalDuringStartUp, EndsAtTheNextStepWithEverythingReleased)
 {
@@ -55,28 +57,27 @@ TEST_P(SignalDuringStartUp, EndsAtTheNextStepWithEverythingReleased)
         testing::ExitedWithCode(0), "ended 0 with sprites=0 sounds=0");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, SignalDuringStartUp,
+INSTANTIATE_TEST_SUITE_P(Steps, SignalDuringStartUp,
     testing::Combine(testing::Values(SIGINT, SIGTERM),
-                     testing::Values(StartUpStep{"a sound load",
-                                                 [] {
-                                                     std::vector<uint8_t> w = MakeWave(44100, 1, 8, {1, 2});
-                                                     SoundFromMemory(w.data(), w.size());
-                                                 }},
-                                     StartUpStep{"a picture load",
-                                                 [] {
-                                                     const uint8_t rgb[] = {1, 2, 3};
-                                                     std::vector<uint8_t> png = EncodePng(1, 1, PNG_FORMAT_RGB, rgb);
-                                                     SpriteFromPng(png.data(), png.size());
-                                                 }},
-                                     StartUpStep{"the settle", [] { SleepMs(500); }})));
+        testing::Values(StartUpStep { "a sound load",
+                            [] {
+                                std::vector<uint8_t> w = MakeWave(44100, 1, 8, { 1, 2 });
+                                SoundFromMemory(w.data(), w.size());
+                            } },
+            StartUpStep { "a picture load",
+                [] {
+                    const uint8_t rgb[] = { 1, 2, 3 };
+                    std::vector<uint8_t> png = EncodePng(1, 1, PNG_FORMAT_RGB, rgb);
+                    SpriteFromPng(png.data(), png.size());
+                } },
+            StartUpStep { "the settle", [] { SleepMs(500); } })));
 
 TEST(SignalAfterStartUp, WaitsForTheFrameLoopWhichSeesEscape)
 {
     ASSERT_TRUE(StartKeyboard());
     PollKeyboard(); // the frame loop has begun
     std::raise(SIGTERM);
-    const uint8_t rgb[] = {1, 2, 3};
+    const uint8_t rgb[] = { 1, 2, 3 };
     std::vector<uint8_t> png = EncodePng(1, 1, PNG_FORMAT_RGB, rgb);
     EXPECT_NE(SpriteFromPng(png.data(), png.size()), 0);
     SleepMs(100);

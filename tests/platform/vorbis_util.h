@@ -15,16 +15,15 @@ inline int64_t VorbisFrames(const EmbeddedFile& f, long& rate)
     {
         const EmbeddedFile* File;
         size_t At;
-    } reader{&f, 0};
-    ov_callbacks callbacks{
-        [](void* p, size_t size, size_t n, void* src) -> size_t {
-            auto* r = static_cast<Reader*>(src);
-            size_t items = std::min(n, (r->File->Size - r->At) / size);
-            std::memcpy(p, r->File->Data + r->At, items * size);
-            r->At += items * size;
-            return items;
-        },
-        nullptr, nullptr, nullptr};
+    } reader { &f, 0 };
+    ov_callbacks callbacks { [](void* p, size_t size, size_t n, void* src) -> size_t {
+                                auto* r = static_cast<Reader*>(src);
+                                size_t items = std::min(n, (r->File->Size - r->At) / size);
+                                std::memcpy(p, r->File->Data + r->At, items * size);
+                                r->At += items * size;
+                                return items;
+                            },
+        nullptr, nullptr, nullptr };
     OggVorbis_File vf;
     if (ov_open_callbacks(&reader, &vf, nullptr, 0, callbacks) != 0)
         return -1;
