@@ -4,14 +4,16 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 DEBIAN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev libvorbis-dev \
 	libogg-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps openbox \
-	imagemagick sox ffmpeg time
+	imagemagick sox ffmpeg time clang libclang-rt-14-dev
+# Seconds each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS ?= 60
 # The browser build and its tests: emcc, Chromium for the browser test, and
 # dpkg-dev to unpack the codecs' Debian sources. Node comes with emscripten
 # where the machine has none; npm only if the machine's node lacks it.
 WEB_PACKAGES = emscripten chromium dpkg-dev
 WEB_PORT ?= 8000
 
-.PHONY: deps web-deps configure build run test bench assets-sheet web web-serve clean
+.PHONY: deps web-deps configure build run test fuzz bench assets-sheet web web-serve clean
 
 deps:
 	@missing=""; for p in $(DEBIAN_PACKAGES) $(EXTRA_PACKAGES); do \
@@ -49,6 +51,17 @@ web: web-deps configure
 
 web-serve: web
 	node tools/web/serve.mjs dist/web $(WEB_PORT)
+
+fuzz: build
+	@for t in wave ogg png; do \
+	  echo "== fuzz-$$t for $(FUZZ_SECONDS) s"; \
+	  if bash tests/fuzz/run.sh $(BUILD) $$t $(FUZZ_SECONDS) > $(BUILD)/fuzz/$$t.log 2>&1; then \
+	    grep -E '^#[0-9]+ +DONE|^stat::number_of_executed_units' $(BUILD)/fuzz/$$t.log; \
+	  else \
+	    grep -E '^==[0-9]+==ERROR|broken promise|SUMMARY' $(BUILD)/fuzz/$$t.log; \
+	    echo "fuzz-$$t: a finding, see $(BUILD)/fuzz/$$t.log and $(BUILD)/fuzz/findings/$$t/"; exit 1; \
+	  fi; \
+	done
 
 bench: build
 	@bash bench/startup_and_memory.sh $(BUILD)

@@ -1,6 +1,7 @@
 // The desktop device: SDL2 drives X11, the renderer, the keyboard, the audio
 // device and message boxes. This is the only file that includes SDL.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,12 +42,57 @@ uint64_t DeviceRandomSeed()
            uint64_t(Clock::now().time_since_epoch().count());
 }
 
+// ---- the display going away ---------------------------------------------------
+// Xlib's own handler for a lost connection calls exit() inside whatever X call
+// noticed it; static destructors then free the sounds while the audio thread
+// still mixes them. Ours says so in one line, stops the audio device and ends
+// at once, with nothing freed under a running thread.
+static int OnDisplayLost(void*)
+{
+    std::fputs("Error: Lost the display\n", stderr);
+    if (Audio)
+        SDL_CloseAudioDevice(Audio);
+    std::_Exit(1);
+}
+
+// Xlib is loaded by SDL (at run time in the static release), so its handler
+// is set through the library SDL already opened.
+static void CatchDisplayLoss()
+{
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0)
+        return;
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib)
+        return;
+    using Handler = int (*)(void*);
+    if (auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler")))
+        set(OnDisplayLost);
+    dlclose(xlib);
+}
+
+// With no display SDL falls back to drivers that draw nowhere: the show would
+// run unseen to its end. Only a real display counts.
+static bool DrawsNowhere()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
 static bool StartVideo()
 {
     // The show handles SIGINT and SIGTERM itself, through its exit sequence.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    return SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    if (DrawsNowhere()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    CatchDisplayLoss();
+    return true;
 }
 
 // Largest 4:3 area of the window, centred; the rest stays black.
@@ -244,6 +290,15 @@ int DevicePollKeys(DeviceKey* out, int max)
     return n;
 }
 
+// Any exit() (a library's error handler included) runs this before the
+// static destructors free what the audio thread reads.
+static void CloseAudioAtExit()
+{
+    if (Audio)
+        SDL_CloseAudioDevice(Audio);
+    Audio = 0;
+}
+
 static void SDLCALL AudioCallback(void*, Uint8* stream, int len)
 {
     Mixer(reinterpret_cast<int16_t*>(stream), len / 4);
@@ -266,6 +321,8 @@ bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    static bool closesAtExit = std::atexit(CloseAudioAtExit) == 0;
+    (void)closesAtExit;
     SDL_PauseAudioDevice(Audio, 0);
     return true;
 }

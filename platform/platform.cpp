@@ -1,5 +1,8 @@
 // Clock, random numbers, messages, keyboard and display: thin layers over the
 // device, shared by both executables.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -7,15 +10,21 @@
 #include "platform/device.h"
 #include "platform/internal.h"
 #include "platform/screen.h"
+#include "platform/sound.h"
 
 // ---- clock ----------------------------------------------------------------------
 
 int64_t Millis() { return DeviceMillis(); }
 
+// In slices, so that a signal during start-up's settle ends it promptly.
 void SleepMs(int64_t ms)
 {
-    if (ms > 0)
-        DeviceSleep(ms);
+    while (ms > 0) {
+        int64_t slice = ms < 50 ? ms : 50;
+        DeviceSleep(slice);
+        ms -= slice;
+        EndIfQuitDuringStartUp();
+    }
 }
 
 // ---- random: xoshiro256**, seeded through splitmix64 ----------------------------------
@@ -84,7 +93,78 @@ uint64_t PlatformRandomSeed() { return DeviceRandomSeed(); }
 double ATan2(double x, double y) { return std::atan2(y, x); }
 double DegToRad(double d) { return d * 3.14159265358979323846 / 180.0; }
 
-void ShowMessage(const char* title, const char* text, int) { DeviceMessage(title, text); }
+// ---- signals ---------------------------------------------------------------------
+
+static std::atomic<bool> QuitSignal { false };     // SIGINT or SIGTERM arrived
+static std::atomic<bool> MessageShowing { false }; // a start-up failure's box is up
+static bool KeysPolled = false;                    // the frame loop has begun: signals go through it
+
+// The box is a child process of SDL's that would outlive us: it is ended
+// first, then the program, with the status dismissing the box gives. Only
+// calls that are safe in a signal handler.
+static void EndWaitingForBox()
+{
+    char path[48] = "/proc/self/task/", digits[16];
+    int n = 0, at = 16;
+    for (pid_t pid = getpid(); pid > 0 && n < 15; pid /= 10)
+        digits[n++] = char('0' + pid % 10);
+    while (n > 0)
+        path[at++] = digits[--n];
+    for (const char* tail = "/children"; *tail;)
+        path[at++] = *tail++;
+    path[at] = 0;
+    char list[256];
+    ssize_t got = -1;
+    if (int fd = open(path, O_RDONLY); fd >= 0) {
+        got = read(fd, list, sizeof list);
+        close(fd);
+    }
+    for (ssize_t i = 0, child = 0; i < got; i++) {
+        if (list[i] >= '0' && list[i] <= '9')
+            child = child * 10 + (list[i] - '0');
+        else if (child > 0) {
+            kill(pid_t(child), SIGTERM);
+            child = 0;
+        }
+    }
+    _exit(1);
+}
+
+static void OnQuitSignal(int)
+{
+    if (MessageShowing)
+        EndWaitingForBox();
+    QuitSignal = true;
+}
+
+static void CatchQuitSignals()
+{
+    std::signal(SIGINT, OnQuitSignal);
+    std::signal(SIGTERM, OnQuitSignal);
+}
+
+void EndIfQuitDuringStartUp()
+{
+    if (!QuitSignal || KeysPolled)
+        return;
+    // What the exit sequence does, as start-up stands: every sound and sprite
+    // released, the screen closed, the status of Escape.
+    StopAudio();
+    CloseScreen();
+    StopSprites();
+    ExitProcess(0);
+}
+
+// A signal while the box is up ends the program as OK would: status 1.
+void ShowMessage(const char* title, const char* text, int)
+{
+    CatchQuitSignals();
+    MessageShowing = true;
+    if (QuitSignal)
+        EndWaitingForBox();
+    DeviceMessage(title, text);
+    MessageShowing = false;
+}
 
 // ---- keyboard --------------------------------------------------------------------
 // A tap can go down and up between two polls (a fast typist, xdotool); it
@@ -94,16 +174,12 @@ void ShowMessage(const char* title, const char* text, int) { DeviceMessage(title
 static bool KeyHeld[256];        // down as of the last poll
 static bool KeyTapped[256];      // went down during the last poll's events
 static bool KeyReleased[256];    // let go during the last poll, not yet read
-static std::atomic<bool> QuitSignal{false}; // SIGINT or SIGTERM arrived
-
-static void OnQuitSignal(int) { QuitSignal = true; }
 
 bool StartKeyboard()
 {
     for (int k = 0; k < 256; k++)
         KeyHeld[k] = KeyTapped[k] = KeyReleased[k] = false;
-    std::signal(SIGINT, OnQuitSignal);
-    std::signal(SIGTERM, OnQuitSignal);
+    CatchQuitSignals();
     return true;
 }
 
@@ -111,6 +187,7 @@ void StopKeyboard() {}
 
 void PollKeyboard()
 {
+    KeysPolled = true;
     for (int k = 0; k < 256; k++)
         KeyTapped[k] = KeyReleased[k] = false;
     DeviceKey events[64];

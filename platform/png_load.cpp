@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "platform/compositor.h"
+#include "platform/internal.h"
 
 SpriteHandle SpriteFromPng(const uint8_t* data, size_t size)
 {
+    EndIfQuitDuringStartUp();
     if (!data || size == 0)
         return 0;
     png_image image;
@@ -16,6 +18,13 @@ SpriteHandle SpriteFromPng(const uint8_t* data, size_t size)
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size))
         return 0;
+    // The show's largest picture is 720 x 540. A header claiming more than
+    // these limits is refused before its pixels are allocated: 16 MB at most.
+    constexpr png_uint_32 MaxSide = 4096, MaxPixels = 2048 * 2048;
+    if (image.width > MaxSide || image.height > MaxSide || image.width * image.height > MaxPixels) {
+        png_image_free(&image);
+        return 0;
+    }
     // 8-bit RGBA output passes 8-bit colours through unchanged (no gamma,
     // no premultiplication); palette and low bit depths are expanded.
     image.format = PNG_FORMAT_RGBA;

@@ -177,7 +177,9 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
         PadInPlace(right, f);
     const std::vector<float>& paddedLeft = left;
     const std::vector<float>& paddedRight = right;
-    if (f.Down == 1) {
+    // Below 11 Hz the whole-number factor exceeds the table's rows (a rate of
+    // 10 Hz would need 4410): those go the general way, which rounds phases.
+    if (f.Down == 1 && f.Phases == f.Up) {
         // The channels are independent: the right one converts on a second
         // thread, which halves the music's share of start-up.
         std::thread second;

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-// Highest source rate accepted (Hz); higher rates would need filters of
-// thousands of taps and no real file has them.
-constexpr int64_t MaxSourceRate = 1000000;
+// Source rates the decoders accept (Hz). Telephone sound to studio masters covers every
+// real file; beyond 192 kHz the filter alone takes a long while to build.
+constexpr int64_t MinSourceRate = 8000;
+constexpr int64_t MaxSourceRate = 192000;
 
 // Converts one sound to interleaved stereo 16-bit at 44100 Hz. left and right
 // hold the source channels as floats in -1..1 at `rate` Hz; an empty right

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/internal.h"
 #include "platform/resample.h"
 #include "platform/sound_store.h"
 
@@ -21,6 +22,20 @@ struct Decoded
 uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
 bool Tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+
+// Longest sound accepted, in seconds: the show's music runs about three and a
+// half minutes. Refusing longer sources before decoding them keeps a few
+// hostile bytes from costing gigabytes.
+constexpr int64_t MaxSourceSeconds = 480;
+// A stream's claimed length reserves at most this many frames per byte of
+// it; a lying claim then costs little, a real one still reserves enough.
+constexpr int64_t MaxReserveFramesPerByte = 16;
+
+// Whether a source of `frames` at `rate` Hz is one the show could use.
+bool UsableSource(int64_t rate, int64_t frames)
+{
+    return rate >= MinSourceRate && rate <= MaxSourceRate && frames <= rate * MaxSourceSeconds;
+}
 
 // Every offset is checked against the RIFF chunk's end, and that against the
 // buffer, before any byte behind it is read. Sizes are held in 64 bits so no
@@ -50,6 +65,8 @@ bool ReadWave(const uint8_t* data, size_t size, Decoded& out)
     if (start + dataSize > riffEnd || dataSize % blockAlign != 0)
         return false;
     size_t frames = size_t(dataSize / blockAlign);
+    if (!UsableSource(rate, int64_t(frames)))
+        return false;
     const uint8_t* sample = data + start;
     out.Rate = rate;
     out.Left.resize(frames);
@@ -100,17 +117,21 @@ int StreamSeek(void* source, ogg_int64_t offset, int whence)
 
 long StreamTell(void* source) { return long(static_cast<MemoryStream*>(source)->Position); }
 
-bool DecodeVorbisFile(OggVorbis_File& file, Decoded& out)
+bool DecodeVorbisFile(OggVorbis_File& file, size_t size, Decoded& out)
 {
     const vorbis_info* info = ov_info(&file, -1);
-    if (!info || info->channels < 1 || info->rate < 1)
+    if (!info || info->channels < 1)
         return false;
     const int channels = info->channels;
     const long rate = info->rate;
     out.Rate = rate;
-    // The length the stream claims is only a hint: a lying one is capped.
+    // A stream that claims to be too long is refused before decoding; the
+    // claim is only a hint for reserving, capped by the stream's size.
     ogg_int64_t total = ov_pcm_total(&file, -1);
-    size_t hint = total > 0 ? size_t(std::min<ogg_int64_t>(total, ogg_int64_t(1) << 24)) : 0;
+    if (!UsableSource(rate, std::max<int64_t>(total, 0)))
+        return false;
+    int64_t most = rate * MaxSourceSeconds;
+    size_t hint = total > 0 ? size_t(std::min<int64_t>(total, int64_t(size) * MaxReserveFramesPerByte)) : 0;
     // Slack for the resampler's padding, so it can pad without moving the channel.
     out.Left.reserve(hint + 8192);
     if (channels >= 2)
@@ -128,6 +149,8 @@ bool DecodeVorbisFile(OggVorbis_File& file, Decoded& out)
         const vorbis_info* now = ov_info(&file, link);
         if (!now || now->channels != channels || now->rate != rate)
             return false; // chained streams that change format are not supported
+        if (int64_t(out.Left.size()) + n > most)
+            return false; // longer than it claimed, and too long
         out.Left.insert(out.Left.end(), pcm[0], pcm[0] + n);
         if (channels >= 2)
             out.Right.insert(out.Right.end(), pcm[1], pcm[1] + n);
@@ -141,7 +164,7 @@ bool ReadVorbis(const uint8_t* data, size_t size, Decoded& out)
     OggVorbis_File file;
     if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0)
         return false;
-    bool ok = DecodeVorbisFile(file, out);
+    bool ok = DecodeVorbisFile(file, size, out);
     ov_clear(&file);
     return ok;
 }
@@ -150,6 +173,7 @@ bool ReadVorbis(const uint8_t* data, size_t size, Decoded& out)
 
 SoundHandle SoundFromMemory(const uint8_t* data, size_t size)
 {
+    EndIfQuitDuringStartUp();
     if (!data || size == 0)
         return 0;
     Decoded decoded;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tests/platform/frame_util.h"
+#include "tests/platform/png_util.h"
 
 namespace {
 
@@ -102,24 +103,6 @@ TEST(Frame, ClearFrameFillsEveryPixel)
 }
 
 // ---- PNG -----------------------------------------------------------------
-
-std::vector<uint8_t> EncodePng(png_uint_32 w, png_uint_32 h, png_uint_32 format, const void* pixels,
-                               const void* colormap = nullptr, int colormapEntries = 0)
-{
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = w;
-    image.height = h;
-    image.format = format;
-    image.colormap_entries = png_uint_32(colormapEntries);
-    png_alloc_size_t size = 0;
-    EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels, 0, colormap));
-    std::vector<uint8_t> out(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, colormap));
-    out.resize(size);
-    return out;
-}
 
 int PngBitDepth(const std::vector<uint8_t>& png) { return png[24]; }
 int PngColourType(const std::vector<uint8_t>& png) { return png[25]; }
