@@ -1,15 +1,31 @@
-# Entry points: `make run` and `make test` (see README). Each installs the
-# Debian packages that are missing, configures a Release build and builds.
+# Entry points (the README has a section for each, in this order):
+#   run            build only the show and start it
+#   test           build everything and run the test suite
+#   bench          performance figures
+#   assets-sheet   every picture on one contact sheet
+#   release        dist/quillmoor-VERSION-linux-x86_64.tar.gz, runs on any x86-64 desktop
+#   release-check  plays that archive in a bare Debian root (as root)
+#   video          dist/quillmoor-VERSION-1080p60.mp4
+#   clean          remove the build folder and dist/
+# Each installs the Debian packages it needs that are missing, then builds.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-DEBIAN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev libvorbis-dev \
-	libogg-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps openbox \
-	imagemagick sox ffmpeg time
+DIST = dist
 
-.PHONY: deps configure build run test bench assets-sheet clean
+# Debian packages by target. run: only what building and playing the show needs.
+RUN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev libvorbis-dev libogg-dev
+TEST_PACKAGES = $(RUN_PACKAGES) libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps \
+	openbox imagemagick sox ffmpeg time
+RELEASE_PACKAGES = $(RUN_PACKAGES) dpkg-dev binutils
+RELEASE_CHECK_PACKAGES = $(RELEASE_PACKAGES) debootstrap xvfb xdotool x11-utils imagemagick
+VIDEO_PACKAGES = $(RUN_PACKAGES) ffmpeg
 
-deps:
-	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+.PHONY: run test bench assets-sheet release release-check video clean
+
+# $(call deps,PACKAGES): apt-get installs the missing ones (through sudo
+# when not root).
+define deps
+	@missing=""; for p in $(sort $(1)); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -17,25 +33,51 @@ deps:
 	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
 	  $$sudo apt-get update && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
 
-configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+# Configures a Release build; extra arguments go to cmake.
+define configure
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(1) > /dev/null
+endef
 
-build: configure
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+run:
+	$(call deps,$(RUN_PACKAGES))
+	$(call configure)
+	cmake --build $(BUILD) --target quillmoor -j $(JOBS)
 	./$(BUILD)/quillmoor
 
-test: build
+test:
+	$(call deps,$(TEST_PACKAGES))
+	$(call configure,-DQUILLMOOR_TESTS=ON)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
-bench: build
+bench:
+	$(call deps,$(TEST_PACKAGES))
+	$(call configure,-DQUILLMOOR_TESTS=ON)
+	cmake --build $(BUILD) -j $(JOBS)
 	@bash bench/startup_and_memory.sh $(BUILD)
 	@if [ -x $(BUILD)/quillmoor-bench ]; then ./$(BUILD)/quillmoor-bench; fi
 
-assets-sheet: build
+assets-sheet:
+	$(call deps,$(TEST_PACKAGES))
+	$(call configure)
+	cmake --build $(BUILD) --target quillmoor-capture -j $(JOBS)
 	bash tools/assets_sheet.sh $(BUILD) $(BUILD)/assets-sheet
 
+release:
+	$(call deps,$(RELEASE_PACKAGES))
+	tools/release/release.sh $(BUILD)/sdl2-static $(BUILD)/release $(DIST)
+
+release-check: release
+	$(call deps,$(RELEASE_CHECK_PACKAGES))
+	$$([ "$$(id -u)" -eq 0 ] || echo sudo) tools/release/check.sh $(BUILD)/debian-root $(DIST)
+
+video:
+	$(call deps,$(VIDEO_PACKAGES))
+	$(call configure)
+	cmake --build $(BUILD) --target quillmoor-capture -j $(JOBS)
+	tools/release/video.sh $(BUILD) $(BUILD)/video $(DIST)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(DIST)
