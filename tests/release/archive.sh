@@ -37,7 +37,7 @@ readme=$work/$name/README.txt
 # 2. Only glibc's libraries, asked for by name.
 needed=$(readelf -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
 check "direct dependencies are glibc's only ($needed)" \
-  '! echo "$needed" | tr " " "\n" | grep -v "^$" | grep -Evq "^lib(c|m|dl|pthread|rt)\.so\.[0-9]+$"'
+  '! echo "$needed" | tr " " "\n" | grep -v "^$" | grep -Evq "^(lib(c|m|dl|pthread|rt)\.so\.[0-9]+|ld-linux-x86-64\.so\.2)$"'
 check "no interpreter but glibc's" \
   '[ "$(readelf -l "$bin" | sed -n "s/.*interpreter: \(.*\)]/\1/p")" = /lib64/ld-linux-x86-64.so.2 ]'
 glibc=$(readelf --version-info -W "$bin" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n 1)

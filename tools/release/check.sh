@@ -53,12 +53,22 @@ bin=/opt/quillmoor-$version/quillmoor
 # Runs a command in the root, in a private mount namespace so nothing stays
 # mounted, with a clean environment but for the display and disk audio.
 inroot() {
-  unshare --mount --fork sh -c '
+  unshare --mount --fork --kill-child sh -c '
     root=$1; shift
     mount --rbind /dev "$root/dev" && mount -t proc proc "$root/proc" &&
     mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" &&
     exec chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root DISPLAY="$DISPLAY" \
       SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/tmp/sound.raw "$@"' sh "$root" "$@"
+}
+# xdotool's --sync search stops with BadWindow when a window goes away while
+# it walks the tree (SDL makes a short-lived one at start-up): ask again.
+find_window() {
+  local i w
+  for i in $(seq 100); do
+    w=$(xdotool search --name '^Quillmoor$' 2> /dev/null | head -n 1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
 }
 wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
 
@@ -88,9 +98,11 @@ for mode in full "window 2"; do
   # shellcheck disable=SC2046
   inroot "$bin" $([ "$mode" = full ] || echo --window 2) 2> "$work/err.txt" &
   pid=$!
-  win=$(timeout 10 xdotool search --sync --name '^Quillmoor$' | head -n 1)
+  win=$(find_window)
   check "$mode: the window appears" '[ -n "$win" ]'
+  # SDL may make its window again when it finds no OpenGL: keep the one that stays.
   sleep 2
+  win=$(find_window)
   geometry=$(xdotool getwindowgeometry "$win" 2> /dev/null | awk '/Geometry/{print $2}')
   want=$([ "$mode" = full ] && echo 1600x1200 || echo 1280x960)
   check "$mode: the window is $want ($geometry)" '[ "$geometry" = "$want" ]'
@@ -102,9 +114,14 @@ for mode in full "window 2"; do
   sleep 0.3
   check "$mode: still playing after Space" 'kill -0 $pid 2> /dev/null'
   xdotool key --window "$win" Escape
-  wait_gone $pid 5
-  wait $pid
-  status=$?
+  if wait_gone $pid 5; then
+    wait $pid
+    status=$?
+  else
+    kill $pid
+    wait $pid
+    status="still running"
+  fi
   check "$mode: Escape exits 0 (got $status)" '[ $status -eq 0 ]'
   check "$mode: sound went to the disk driver" '[ -s "$root/tmp/sound.raw" ]'
   [ -s "$work/err.txt" ] && sed 's/^/  stderr: /' "$work/err.txt"

@@ -33,4 +33,6 @@ add_link_options(-static-libstdc++ -static-libgcc)
 # No path of the machine that built it ends up in the binary.
 add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=quillmoor -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 # Nothing to debug in a release, and no symbol names of the build machine.
-add_link_options(-s)
+# Dropping unused sections also drops static libstdc++'s random_device,
+# whose arc4random would raise the glibc needed from 2.35 to 2.36.
+add_link_options(-s -Wl,--gc-sections)

@@ -30,13 +30,13 @@ bin=$build/quillmoor
 needed=$(readelf -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 for lib in $needed; do
   case $lib in
-    libc.so.6 | libm.so.6 | libdl.so.2 | libpthread.so.0 | librt.so.1) ;;
+    libc.so.6 | libm.so.6 | libdl.so.2 | libpthread.so.0 | librt.so.1 | ld-linux-x86-64.so.2) ;;
     *) echo "release: the executable needs $lib, which is not part of glibc" >&2; exit 1 ;;
   esac
 done
 glibc=$(readelf --version-info -W "$bin" | sed -n 's/.*Name: GLIBC_\([0-9.]*\).*/\1/p' | sort -V | tail -n 1)
 # What SDL opens at run time, as its build configured it.
-sdl_libs=$(awk '/^#define SDL_[A-Z0-9_]*_DYNAMIC[A-Z_]* "/ {
+sdl_libs=$(awk '/^#define SDL_[A-Z0-9_]*_DYNAMIC[A-Z0-9_]* "/ {
     lib = $3; gsub(/"/, "", lib); what = $2
     sub(/^SDL_/, "", what); sub(/_DYNAMIC.*/, "", what); sub(/_DRIVER/, "", what); gsub(/_/, " ", what)
     printf "    %-26s %s\n", lib, tolower(what) }' "$prefix/include/SDL2/SDL_config.h")
