@@ -16,7 +16,7 @@ mkdir -p "$work" "$dist"
 # Show times of the frames checked: the static, the scroller text, the credits.
 start=$(date +%s)
 "$build/quillmoor-capture" --video-size 1920x1080 --video "$work/video.mp4" --audio "$work/show.wav" \
-  --frames-csv "$work/frames.csv" --png-at 15000,40000,186000 --out "$work/png"
+  --frames-csv "$work/frames.csv" --png-at 15000,40000,188000 --out "$work/png"
 seconds=$(( $(date +%s) - start ))
 "$here/video_check.sh" "$work/video.mp4" "$work"
 mv "$work/video.mp4" "$out"
