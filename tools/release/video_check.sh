@@ -50,9 +50,10 @@ for png in "$dir"/png/show-*.png; do
     'awk -v p="$psnr" "BEGIN{exit !(p == \"inf\" || p + 0 >= 35)}"'
 done
 
-# 3. Sound: onsets (a 2 ms peak jumping far above the last 100 ms) of both.
+# 3. Sound: onsets (a 2 ms peak jumping far above the last 100 ms) of both,
+# timed from the start of the picture (first_pts=0 keeps a late sound start).
 onsets() {
-  ffmpeg -v error -i "$1" -vn -ac 1 -ar 8000 -f s16le - | od -An -v -t d2 -w2 | awk '
+  ffmpeg -v error -i "$1" -vn -af aresample=async=1:first_pts=0 -ac 1 -ar 8000 -f s16le - | od -An -v -t d2 -w2 | awk '
     { a = $1 < 0 ? -$1 : $1; if (a > peak) peak = a }
     NR % 16 == 0 {
       ms = NR / 8
