@@ -134,17 +134,18 @@ bool VideoOpen(const std::string& path, int fps, int width, int height)
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
-    std::vector<std::string> args = {"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                     "-s", "640x480", "-r", std::to_string(fps), "-i", "pipe:0"};
+    std::vector<std::string> args = { "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
+        "640x480", "-r", std::to_string(fps), "-i", "pipe:0" };
     if (width == 640 && height == 480)
-        args.insert(args.end(), {"-pix_fmt", "yuv420p"});
+        args.insert(args.end(), { "-pix_fmt", "yuv420p" });
     else
-        args.insert(args.end(), {"-vf", ScaleFilter(width, height), "-colorspace", "bt709", "-color_primaries",
-                                 "bt709", "-color_trc", "bt709"});
+        args.insert(args.end(),
+            { "-vf", ScaleFilter(width, height), "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
+                "bt709" });
     // CRF 16 tuned for grain keeps the static and the starfield crisp: plain
     // CRF 16 smears 1080p static to about 33 dB, this keeps it near 40.
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-tune", "grain", "-crf", "16", "-profile:v",
-                             "high", VideoTemp});
+    args.insert(args.end(),
+        { "-c:v", "libx264", "-preset", "veryfast", "-tune", "grain", "-crf", "16", "-profile:v", "high", VideoTemp });
     VideoPid = Spawn(args, fds[0]);
     close(fds[0]);
     if (VideoPid < 0) {
@@ -174,9 +175,10 @@ bool VideoClose(const std::vector<int16_t>& stereo)
     bool ok = WaitOk(VideoPid);
     std::string wav = VideoPath + ".sound.wav";
     ok = ok && WriteWav(wav, stereo, 44100);
-    ok = ok && WaitOk(Spawn({"ffmpeg", "-y", "-loglevel", "error", "-i", VideoTemp, "-i", wav, "-c:v", "copy", "-c:a",
-                             "aac", "-b:a", "256k", "-movflags", "+faststart", "-shortest", VideoPath},
-                            -1));
+    ok = ok
+        && WaitOk(Spawn({ "ffmpeg", "-y", "-loglevel", "error", "-i", VideoTemp, "-i", wav, "-c:v", "copy", "-c:a",
+                            "aac", "-b:a", "256k", "-movflags", "+faststart", "-shortest", VideoPath },
+            -1));
     std::remove(VideoTemp.c_str());
     std::remove(wav.c_str());
     return ok;
