@@ -1,22 +1,41 @@
-# Entry points: `make run` and `make test` (see README). Each installs the
-# Debian packages that are missing, configures a Release build and builds.
+# Entry points (the README has a section for each, in this order):
+#   run            build only the show and start it
+#   test           build everything and run the test suite
+#   bench          performance figures
+#   assets-sheet   every picture on one contact sheet
+#   release        dist/quillmoor-VERSION-linux-x86_64.tar.gz, runs on any x86-64 desktop
+#   release-check  plays that archive in a bare Debian root (as root)
+#   video          dist/quillmoor-VERSION-1080p60.mp4
+#   web            dist/web/, the show in a browser tab
+#   web-serve      serves dist/web/ on 127.0.0.1
+#   fuzz           runs each loader's fuzz target for FUZZ_SECONDS
+#   clean          remove the build folder and dist/
+# Each installs the Debian packages it needs that are missing, then builds.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-DEBIAN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev libvorbis-dev \
-	libogg-dev libgtest-dev libbenchmark-dev xvfb xdotool x11-utils x11-apps openbox \
-	imagemagick sox ffmpeg time clang libclang-rt-14-dev
-# Seconds each fuzz target runs in `make fuzz`.
-FUZZ_SECONDS ?= 60
-# The browser build and its tests: emcc, Chromium for the browser test, and
-# dpkg-dev to unpack the codecs' Debian sources. Node comes with emscripten
-# where the machine has none; npm only if the machine's node lacks it.
-WEB_PACKAGES = emscripten chromium dpkg-dev
+DIST = dist
 WEB_PORT ?= 8000
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps web-deps configure build run test fuzz bench assets-sheet web web-serve clean
+# Debian packages by target. run: only what building and playing the show needs.
+RUN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev libvorbis-dev libogg-dev
+RELEASE_PACKAGES = $(RUN_PACKAGES) dpkg-dev binutils
+RELEASE_CHECK_PACKAGES = $(RELEASE_PACKAGES) debootstrap xvfb xdotool x11-utils imagemagick
+VIDEO_PACKAGES = $(RUN_PACKAGES) ffmpeg
+# The browser build: emcc, and dpkg-dev to unpack the codecs' Debian sources.
+WEB_PACKAGES = $(RUN_PACKAGES) emscripten dpkg-dev
+# The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
+FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
+# Everything the suite exercises, Chromium for the browser test among it.
+TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) libgtest-dev libbenchmark-dev \
+	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium
 
-deps:
-	@missing=""; for p in $(DEBIAN_PACKAGES) $(EXTRA_PACKAGES); do \
+.PHONY: run test bench assets-sheet release release-check video web web-serve fuzz clean
+
+# $(call deps,PACKAGES): apt-get installs the missing ones (through sudo
+# when not root).
+define deps
+	@missing=""; for p in $(sort $(1)); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -24,35 +43,78 @@ deps:
 	  if [ "$$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi; \
 	  $$sudo apt-get update && DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
 
-configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release > /dev/null
+# Configures a Release build; extra arguments go to cmake.
+define configure
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(1) > /dev/null
+endef
 
-build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+# The web build as the tests use it: dist/web, and the WebAssembly capture in
+# $(BUILD)/web for the frame comparison.
+define web_build
+	cmake --build $(BUILD) --target assets -j $(JOBS)
+	JOBS=$(JOBS) bash tools/web/build.sh $(BUILD) $(DIST)/web
+endef
 
-run: build
+run:
+	$(call deps,$(RUN_PACKAGES))
+	$(call configure)
+	cmake --build $(BUILD) --target quillmoor -j $(JOBS)
 	./$(BUILD)/quillmoor
 
-test: build web
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
-
-web-deps:
-	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(WEB_PACKAGES)"
-	@command -v npm > /dev/null || $(MAKE) --no-print-directory deps EXTRA_PACKAGES=npm
+# npm only if the machine's node lacks it; playwright-core drives Debian's
+# Chromium and never downloads a browser of its own.
+test:
+	$(call deps,$(TEST_PACKAGES))
+	$(if $(shell command -v npm),,$(call deps,npm))
 	@[ -d tests/web/node_modules/playwright-core ] || \
 	  npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+	$(call configure,-DQUILLMOOR_TESTS=ON)
+	cmake --build $(BUILD) -j $(JOBS)
+	$(call web_build)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
-# dist/web: index.html, quillmoor.js, quillmoor.wasm; and the WebAssembly
-# capture in $(BUILD)/web for the frame comparison.
-web: web-deps configure
-	cmake --build $(BUILD) --target assets -j $(JOBS)
-	JOBS=$(JOBS) bash tools/web/build.sh $(BUILD) dist/web
+bench:
+	$(call deps,$(TEST_PACKAGES))
+	$(call configure,-DQUILLMOOR_TESTS=ON)
+	cmake --build $(BUILD) -j $(JOBS)
+	@bash bench/startup_and_memory.sh $(BUILD)
+	@if [ -x $(BUILD)/quillmoor-bench ]; then ./$(BUILD)/quillmoor-bench; fi
+
+assets-sheet:
+	$(call deps,$(TEST_PACKAGES))
+	$(call configure)
+	cmake --build $(BUILD) --target quillmoor-capture -j $(JOBS)
+	bash tools/assets_sheet.sh $(BUILD) $(BUILD)/assets-sheet
+
+release:
+	$(call deps,$(RELEASE_PACKAGES))
+	tools/release/release.sh $(BUILD)/sdl2-static $(BUILD)/release $(DIST)
+
+release-check: release
+	$(call deps,$(RELEASE_CHECK_PACKAGES))
+	$$([ "$$(id -u)" -eq 0 ] || echo sudo) tools/release/check.sh $(BUILD)/debian-root $(DIST)
+
+video:
+	$(call deps,$(VIDEO_PACKAGES))
+	$(call configure)
+	cmake --build $(BUILD) --target quillmoor-capture -j $(JOBS)
+	tools/release/video.sh $(BUILD) $(BUILD)/video $(DIST)
+
+web:
+	$(call deps,$(WEB_PACKAGES))
+	$(call configure)
+	$(call web_build)
 
 web-serve: web
-	node tools/web/serve.mjs dist/web $(WEB_PORT)
+	node tools/web/serve.mjs $(DIST)/web $(WEB_PORT)
 
-fuzz: build
+fuzz:
+	$(call deps,$(FUZZ_PACKAGES) $(TEST_PACKAGES))
+	$(call configure,-DQUILLMOOR_TESTS=ON)
+	cmake --build $(BUILD) -j $(JOBS)
+	@mkdir -p $(BUILD)/fuzz
 	@for t in wave ogg png; do \
 	  echo "== fuzz-$$t for $(FUZZ_SECONDS) s"; \
 	  if bash tests/fuzz/run.sh $(BUILD) $$t $(FUZZ_SECONDS) > $(BUILD)/fuzz/$$t.log 2>&1; then \
@@ -63,12 +125,5 @@ fuzz: build
 	  fi; \
 	done
 
-bench: build
-	@bash bench/startup_and_memory.sh $(BUILD)
-	@if [ -x $(BUILD)/quillmoor-bench ]; then ./$(BUILD)/quillmoor-bench; fi
-
-assets-sheet: build
-	bash tools/assets_sheet.sh $(BUILD) $(BUILD)/assets-sheet
-
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(DIST)

@@ -187,7 +187,8 @@ TEST(WholeShow, SpaceInAnIntroEndsOnlyThatPhase)
 
 TEST(Capture, BadOptionsGiveStatusTwo)
 {
-    for (const char* args : {"--fps", "--keys jump@10", "--png-frames 5-2", "--nonsense"}) {
+    for (const char* args : { "--fps", "--keys jump@10", "--png-frames 5-2", "--nonsense", "--video-size 1920",
+             "--video-size 1921x1080", "--video-size 320x240", "--video-size 8000x4320", "--video-size 1920x1080x2" }) {
         std::ostringstream cmd;
         cmd << "'" << Capture() << "' " << args << " > /dev/null 2>&1";
         int rc = std::system(cmd.str().c_str());

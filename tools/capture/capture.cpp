@@ -158,7 +158,8 @@ int main(int argc, char** argv)
         }
         std::fprintf(CsvFile, "frame,program_ms,phase,show_ms,slot\n");
     }
-    if (!Options.VideoFile.empty() && !VideoOpen(Options.VideoFile, Options.Fps))
+    if (!Options.VideoFile.empty()
+        && !VideoOpen(Options.VideoFile, Options.Fps, Options.VideoWidth, Options.VideoHeight))
         return 2;
     HeadlessSetFps(Options.Fps);
     HeadlessSetSeed(Options.Seed);

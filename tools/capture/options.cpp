@@ -8,20 +8,23 @@
 #include "platform/device_headless.h"
 #include "tools/capture/capture.h"
 
-static const char* const Usage =
-    "usage: quillmoor-capture [options]\n"
-    "  --fps N               frames per second of the virtual clock (default 60)\n"
-    "  --seed N              random seed (default 1)\n"
-    "  --keys LIST           space@MS,escape@MS,... key down at program time MS, up a frame later\n"
-    "  --png-at LIST         show times T: first show frame at or after T as show-T.png\n"
-    "  --png-frames LIST     frame indices or ranges A-B as frame-N.png\n"
-    "  --out DIR             folder for PNG files (default .)\n"
-    "  --frames-csv FILE     frame log: frame,program_ms,phase,show_ms,slot\n"
-    "  --audio FILE          the mixed sound as a 44100 Hz 16-bit stereo WAV\n"
-    "  --video FILE          frames and sound encoded by the system's ffmpeg\n"
-    "  --stats               per-slot frame timings, start-up time and total time\n"
-    "  --dump-assets DIR     write every embedded picture and sound, then exit\n"
-    "Exit status: the program's; 2 for bad options; 3 if an output could not be written.\n";
+static const char* const Usage
+    = "usage: quillmoor-capture [options]\n"
+      "  --fps N               frames per second of the virtual clock (default 60)\n"
+      "  --seed N              random seed (default 1)\n"
+      "  --keys LIST           space@MS,escape@MS,... key down at program time MS, up a frame later\n"
+      "  --png-at LIST         show times T: first show frame at or after T as show-T.png\n"
+      "  --png-frames LIST     frame indices or ranges A-B as frame-N.png\n"
+      "  --out DIR             folder for PNG files (default .)\n"
+      "  --frames-csv FILE     frame log: frame,program_ms,phase,show_ms,slot\n"
+      "  --audio FILE          the mixed sound as a 44100 Hz 16-bit stereo WAV\n"
+      "  --video FILE          frames and sound encoded by the system's ffmpeg (H.264 High, AAC)\n"
+      "  --video-size WxH      size of the video, even numbers from 640x480 up to 7680x4320\n"
+      "                        (default 640x480): the picture is scaled pixel-sharp, 4:3, with\n"
+      "                        black bars, e.g. --video-size 1920x1080 for 1080p\n"
+      "  --stats               per-slot frame timings, start-up time and total time\n"
+      "  --dump-assets DIR     write every embedded picture and sound, then exit\n"
+      "Exit status: the program's; 2 for bad options; 3 if an output could not be written.\n";
 
 static bool ParseInt(const char* s, int64_t& out)
 {
@@ -89,9 +92,25 @@ static bool ParseFrames(const char* list, std::vector<std::pair<int64_t, int64_t
     return true;
 }
 
+// WxH with even sides (yuv420p halves both) no smaller than the frame itself.
+static bool ParseSize(const char* s, int& width, int& height)
+{
+    const char* x = std::strchr(s, 'x');
+    int64_t w, h;
+    if (!x || !ParseInt(std::string(s, x).c_str(), w) || !ParseInt(x + 1, h))
+        return false;
+    if (w < 640 || h < 480 || w > 7680 || h > 4320 || w % 2 || h % 2)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
 static bool ParseOne(const char* opt, const char* val, CaptureOptions& o)
 {
     int64_t n;
+    if (!std::strcmp(opt, "--video-size"))
+        return ParseSize(val, o.VideoWidth, o.VideoHeight);
     if (!std::strcmp(opt, "--fps"))
         return ParseInt(val, n) && n > 0 && n <= 1000 && (o.Fps = int(n), true);
     if (!std::strcmp(opt, "--seed"))

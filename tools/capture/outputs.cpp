@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -102,7 +103,28 @@ static bool WaitOk(pid_t pid)
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool VideoOpen(const std::string& path, int fps)
+// The desktop's scaling as an ffmpeg filter chain: nearest to the largest
+// whole multiple of 640 x 480 that fits, then one bilinear step to the
+// largest 4:3 area (never a blur straight from 640 x 480), black bars around
+// it. Planar RGB until the last step, so the scaling itself never touches
+// YUV; HD sizes take the HD colour matrix.
+static std::string ScaleFilter(int w, int h)
+{
+    int k = std::max(1, std::min(w / 640, h / 480));
+    int fw = w, fh = h;
+    if (w * 3 >= h * 4)
+        fw = h * 4 / 3 / 2 * 2;
+    else
+        fh = w * 3 / 4 / 2 * 2;
+    auto size = [](int a, int b) { return std::to_string(a) + ":" + std::to_string(b); };
+    std::string f = "format=gbrp,scale=" + size(640 * k, 480 * k) + ":flags=neighbor";
+    if (fw != 640 * k || fh != 480 * k)
+        f += ",scale=" + size(fw, fh) + ":flags=bilinear";
+    f += ",pad=" + size(w, h) + ":" + size((w - fw) / 2, (h - fh) / 2) + ":black";
+    return f + ",scale=out_color_matrix=bt709:out_range=tv:flags=accurate_rnd+full_chroma_int,format=yuv420p";
+}
+
+bool VideoOpen(const std::string& path, int fps, int width, int height)
 {
     VideoPath = path;
     VideoFps = fps;
@@ -112,10 +134,19 @@ bool VideoOpen(const std::string& path, int fps)
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
-    VideoPid = Spawn({"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "640x480",
-                      "-r", std::to_string(fps), "-i", "pipe:0", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
-                      "yuv420p", VideoTemp},
-                     fds[0]);
+    std::vector<std::string> args = { "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
+        "640x480", "-r", std::to_string(fps), "-i", "pipe:0" };
+    if (width == 640 && height == 480)
+        args.insert(args.end(), { "-pix_fmt", "yuv420p" });
+    else
+        args.insert(args.end(),
+            { "-vf", ScaleFilter(width, height), "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
+                "bt709" });
+    // CRF 16 tuned for grain keeps the static and the starfield crisp: plain
+    // CRF 16 smears 1080p static to about 33 dB, this keeps it near 40.
+    args.insert(args.end(),
+        { "-c:v", "libx264", "-preset", "veryfast", "-tune", "grain", "-crf", "16", "-profile:v", "high", VideoTemp });
+    VideoPid = Spawn(args, fds[0]);
     close(fds[0]);
     if (VideoPid < 0) {
         close(fds[1]);
@@ -144,9 +175,10 @@ bool VideoClose(const std::vector<int16_t>& stereo)
     bool ok = WaitOk(VideoPid);
     std::string wav = VideoPath + ".sound.wav";
     ok = ok && WriteWav(wav, stereo, 44100);
-    ok = ok && WaitOk(Spawn({"ffmpeg", "-y", "-loglevel", "error", "-i", VideoTemp, "-i", wav, "-c:v", "copy", "-c:a",
-                             "aac", "-b:a", "192k", "-shortest", VideoPath},
-                            -1));
+    ok = ok
+        && WaitOk(Spawn({ "ffmpeg", "-y", "-loglevel", "error", "-i", VideoTemp, "-i", wav, "-c:v", "copy", "-c:a",
+                            "aac", "-b:a", "256k", "-movflags", "+faststart", "-shortest", VideoPath },
+            -1));
     std::remove(VideoTemp.c_str());
     std::remove(wav.c_str());
     return ok;
