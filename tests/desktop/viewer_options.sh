@@ -10,6 +10,18 @@ display=":$((200 + RANDOM % 100))"
 fail=0
 note() { echo "viewer options: $*"; }
 check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
+# xdotool's --sync search stops with BadWindow when SDL's first, short-lived
+# window goes away under it: search again until the window stays.
+find_window() {
+  local i w
+  for i in $(seq 100); do
+    w=$(xdotool search --name '^Quillmoor$' 2>/dev/null | head -n 1)
+    if [ -n "$w" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1; then echo "$w"; return; fi
+    sleep 0.1
+  done
+}
+# import waits for a click when it has no window: never let it.
+shot() { timeout 10 import -window "$1" "$2" || rm -f "$2"; }
 wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
 
 # 1. Without any display or sound: bad options give the usage and status 2,
@@ -40,7 +52,7 @@ sleep 0.5
 for scale in 1 2; do
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$bin" --window $scale 2>"$work/err.txt" &
   pid=$!
-  win=$(timeout 10 xdotool search --sync --name '^Quillmoor$' | head -1)
+  win=$(find_window)
   check "scale $scale: window appears" '[ -n "$win" ]'
   sleep 1.5
   geometry=$(xdotool getwindowgeometry "$win" 2>/dev/null | awk '/Geometry/{print $2}')
@@ -49,7 +61,7 @@ for scale in 1 2; do
   position=$(xdotool getwindowgeometry "$win" 2>/dev/null | awk '/Position/{print $2}')
   check "scale $scale: not at the top-left corner like the fallback ($position)" '[ "${position%%,*}" -gt 0 ]'
   check "scale $scale: not kept above others" '! xprop -id "$win" _NET_WM_STATE | grep -q ABOVE'
-  import -window "$win" "$work/win$scale.png"
+  shot "$win" "$work/win$scale.png"
   [ -n "${QUILLMOOR_SHOT_DIR:-}" ] && cp "$work/win$scale.png" "$QUILLMOOR_SHOT_DIR/window$scale.png"
   mean=$(convert "$work/win$scale.png" -colorspace gray -format '%[fx:mean]' info:)
   check "scale $scale: the window shows the picture (mean $mean)" 'awk "BEGIN{exit !($mean > 0.02)}"'
@@ -63,11 +75,11 @@ done
 # 3. Resized to a wide shape, the picture stays 4:3 in the middle, black at the sides.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$bin" --window 1 2>"$work/err.txt" &
 pid=$!
-win=$(timeout 10 xdotool search --sync --name '^Quillmoor$' | head -1)
+win=$(find_window)
 sleep 1
 xdotool windowsize "$win" 1200 480
 sleep 1
-import -window "$win" "$work/wide.png"
+shot "$win" "$work/wide.png"
 size=$(identify -format '%wx%h' "$work/wide.png")
 check "resized window is 1200x480 ($size)" '[ "$size" = "1200x480" ]'
 left=$(convert "$work/wide.png" -crop 270x480+0+0 -format '%[fx:maxima.intensity]' info: 2>/dev/null || echo 1)
