@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <thread>
 
@@ -116,6 +117,23 @@ float Dot(const float* x, const float* c, int taps)
     return (a[0] + a[1]) + (a[2] + a[3]);
 }
 
+// sums[i] = row p of the taps against x[i] onwards, for i < count. The one
+// place the whole-number path does arithmetic, so converting a sound at load
+// and converting a stretch of it while it plays give the same bits.
+void SumRow(const Filter& f, int64_t p, const float* input, int64_t count, float* sums)
+{
+    std::fill(sums, sums + count, 0.0f);
+    const float* row = &f.Coefficients[size_t(p) * size_t(f.Taps)];
+    // Four taps per pass so each sum is loaded and stored a quarter as often.
+    for (int j = 0; j < f.Taps; j += 4) {
+        const float c0 = row[j], c1 = row[j + 1], c2 = row[j + 2], c3 = row[j + 3];
+        const float* __restrict x = input + j;
+        float* __restrict acc = sums;
+        for (int64_t i = 0; i < count; ++i)
+            acc[i] += c0 * x[i] + c1 * x[i + 1] + c2 * x[i + 2] + c3 * x[i + 3];
+    }
+}
+
 // Whole-number up-sampling (Down = 1, as 22050 -> 44100): output L m + p is
 // row p against inputs m + 1 onwards, so for a block of m each tap is one
 // long multiply-add down the input, which the compiler vectorises.
@@ -129,16 +147,7 @@ void UpsampleWhole(const Filter& f, const std::vector<float>& padded, int64_t ou
             int64_t count = std::min(Block, (outFrames - p + up - 1) / up - m0);
             if (count <= 0)
                 continue;
-            std::fill(sums, sums + count, 0.0f);
-            const float* row = &f.Coefficients[size_t(p) * size_t(f.Taps)];
-            // Four taps per pass so each sum is loaded and stored a quarter as often.
-            for (int j = 0; j < f.Taps; j += 4) {
-                const float c0 = row[j], c1 = row[j + 1], c2 = row[j + 2], c3 = row[j + 3];
-                const float* __restrict x = &padded[size_t(m0 + 1 + j)];
-                float* __restrict acc = sums;
-                for (int64_t i = 0; i < count; ++i)
-                    acc[i] += c0 * x[i] + c1 * x[i + 1] + c2 * x[i + 2] + c3 * x[i + 3];
-            }
+            SumRow(f, p, &padded[size_t(m0 + 1)], count, sums);
             for (int64_t i = 0; i < count; ++i)
                 out[2 * (up * (m0 + i) + p)] = ToSample(sums[i]);
         }
@@ -206,4 +215,86 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
         out[size_t(2 * k + 1)] = mono ? out[size_t(2 * k)] : ToSample(Dot(&paddedRight[size_t(n + 1)], row, f.Taps));
     }
     return true;
+}
+
+// ---- conversion while playing ------------------------------------------------
+
+struct ResampleSource
+{
+    Filter Taps;                    // whole-number up-sampling only
+    std::vector<float> Left, Right; // the source as decoded, not padded; Right empty for mono
+    int64_t Frames = 0;             // output frames, as ConvertToOutput would make
+};
+
+std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& left, std::vector<float>& right,
+                                                         int64_t rate)
+{
+    if (rate < 1 || rate >= OutputRate || OutputRate % rate != 0 || (!right.empty() && right.size() != left.size()))
+        return nullptr;
+    auto source = std::make_shared<ResampleSource>();
+    source->Taps = MakeFilter(rate);
+    if (source->Taps.Taps > 128)
+        return nullptr; // more than the playing converter's window holds
+    source->Frames = int64_t(left.size()) * source->Taps.Up;
+    source->Left = std::move(left);
+    source->Right = std::move(right);
+    return source;
+}
+
+int64_t ResampledFrames(const ResampleSource& source) { return source.Frames; }
+
+namespace {
+
+// Sources of one channel from `first` on, with the zeros ConvertToOutput pads
+// around the sound (Half in front, the rest behind) written as zeros here.
+void CopyWindow(const std::vector<float>& channel, int64_t first, int64_t count, float* out)
+{
+    int64_t size = int64_t(channel.size());
+    for (int64_t i = 0; i < count; ++i) {
+        int64_t k = first + i;
+        out[i] = k >= 0 && k < size ? channel[size_t(k)] : 0.0f;
+    }
+}
+
+// Output frames first .. first + count - 1 of one channel into out[0], out[2], ...
+// As UpsampleWhole: output L m + p is row p against padded inputs m + 1 onwards,
+// that is source samples m + 1 - Half onwards. count is at most RangeChunk.
+constexpr int64_t RangeChunk = 512;
+void UpsampleChannelRange(const Filter& f, const std::vector<float>& channel, int64_t first, int64_t count,
+                          int16_t* out)
+{
+    const int64_t up = f.Up;
+    float window[RangeChunk + 128]; // inputs for every m of the run, plus one row of taps
+    float sums[RangeChunk];
+    int64_t mFirst = first / up, mLast = (first + count - 1) / up;
+    CopyWindow(channel, mFirst + 1 - f.Half, mLast - mFirst + int64_t(f.Taps), window);
+    for (int64_t p = 0; p < up; ++p) {
+        // The m with mFirst <= m <= mLast whose output up m + p lies in the run.
+        int64_t m0 = up * mFirst + p >= first ? mFirst : mFirst + 1;
+        int64_t m1 = up * mLast + p < first + count ? mLast : mLast - 1;
+        if (m1 < m0)
+            continue;
+        SumRow(f, p, window + (m0 - mFirst), m1 - m0 + 1, sums);
+        for (int64_t m = m0; m <= m1; ++m)
+            out[2 * (up * m + p - first)] = ToSample(sums[m - m0]);
+    }
+}
+
+} // namespace
+
+void ResampleRange(const ResampleSource& source, int64_t first, int64_t count, int16_t* out)
+{
+    const Filter& f = source.Taps;
+    bool mono = source.Right.empty();
+    for (int64_t done = 0; done < count; done += RangeChunk) {
+        int64_t n = std::min(RangeChunk, count - done);
+        int16_t* o = out + 2 * done;
+        UpsampleChannelRange(f, source.Left, first + done, n, o);
+        if (mono) {
+            for (int64_t k = 0; k < n; ++k)
+                o[2 * k + 1] = o[2 * k];
+        } else {
+            UpsampleChannelRange(f, source.Right, first + done, n, o + 1);
+        }
+    }
 }

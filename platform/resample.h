@@ -2,6 +2,7 @@
 // sound decoder only.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Highest source rate accepted (Hz); higher rates would need filters of
@@ -16,3 +17,15 @@ constexpr int64_t MaxSourceRate = 1000000;
 // padded in place and freed as soon as they are converted.
 bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_t rate,
                      std::vector<int16_t>& out);
+
+// A sound kept at its source rate and converted while it plays, so a long
+// one (the music) costs no conversion at load and half the memory. Only for
+// whole-number up-sampling (22050 -> 44100); nullptr otherwise, and then
+// ConvertToOutput serves. Takes the channels when it succeeds.
+struct ResampleSource;
+std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& left, std::vector<float>& right,
+                                                         int64_t rate);
+int64_t ResampledFrames(const ResampleSource& source);
+// Output frames first .. first + count - 1, interleaved stereo, exactly the
+// samples ConvertToOutput writes there. No allocation: the audio thread calls it.
+void ResampleRange(const ResampleSource& source, int64_t first, int64_t count, int16_t* out);

@@ -156,8 +156,13 @@ SoundHandle SoundFromMemory(const uint8_t* data, size_t size)
     // Bytes that begin as a RIFF file are judged as WAVE only.
     bool ok = (size >= 4 && std::memcmp(data, "RIFF", 4) == 0) ? ReadWave(data, size, decoded)
                                                                 : ReadVorbis(data, size, decoded);
+    if (!ok)
+        return 0;
+    // Whole-number up-sampling (the music) is converted as it plays.
+    if (auto source = MakeResampleSource(decoded.Left, decoded.Right, decoded.Rate))
+        return AddStreamedSound(std::move(source));
     std::vector<int16_t> samples;
-    if (!ok || !ConvertToOutput(decoded.Left, decoded.Right, decoded.Rate, samples))
+    if (!ConvertToOutput(decoded.Left, decoded.Right, decoded.Rate, samples))
         return 0;
     return AddSound(std::move(samples));
 }
