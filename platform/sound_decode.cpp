@@ -1,10 +1,12 @@
 // SoundFromMemory: a strict RIFF WAVE reader and, for anything else, Ogg
 // Vorbis through libvorbisfile reading from memory. Both produce float
 // channels that the resampler turns into 44100 Hz stereo.
+#include <sys/mman.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/resample.h"
 #include "platform/sound_store.h"
@@ -100,6 +102,20 @@ int StreamSeek(void* source, ogg_int64_t offset, int whence)
 
 long StreamTell(void* source) { return long(static_cast<MemoryStream*>(source)->Position); }
 
+// A long sound's channel fills tens of megabytes at start-up; in 4 KB pages
+// every one is a fault, which cost as much as the decoding itself. Asking for
+// 2 MB pages where the kernel offers them (transparent huge pages on madvise)
+// makes them a few dozen. Only advice: nothing changes if it is refused.
+void PreferLargePages(std::vector<float>& channel)
+{
+    constexpr uintptr_t Large = uintptr_t(2) << 20;
+    auto begin = reinterpret_cast<uintptr_t>(channel.data());
+    uintptr_t end = begin + channel.capacity() * sizeof(float);
+    uintptr_t first = (begin + Large - 1) & ~(Large - 1), last = end & ~(Large - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 bool DecodeVorbisFile(OggVorbis_File& file, Decoded& out)
 {
     const vorbis_info* info = ov_info(&file, -1);
@@ -115,6 +131,8 @@ bool DecodeVorbisFile(OggVorbis_File& file, Decoded& out)
     out.Left.reserve(hint + 8192);
     if (channels >= 2)
         out.Right.reserve(hint + 8192);
+    PreferLargePages(out.Left);
+    PreferLargePages(out.Right);
     for (;;) {
         float** pcm = nullptr;
         int link = 0;
@@ -134,6 +152,107 @@ bool DecodeVorbisFile(OggVorbis_File& file, Decoded& out)
     }
 }
 
+// ---- long streams in two halves ---------------------------------------------------
+// The music is most of start-up, and decoding it is the floor. Its second half
+// decodes on a second thread from a seek: libvorbisfile seeks sample-exactly
+// and primes the overlap from the packet before, so the halves join into the
+// very samples one pass gives.
+
+constexpr ogg_int64_t SplitFrames = ogg_int64_t(1) << 20; // shorter streams decode in one pass
+
+enum class Run { Ended, Full, Failed };
+
+// Decodes into left/right from frame `done` on until the stream ends or
+// `capacity` frames are filled; `done` is left at the frames held.
+Run DecodeInto(OggVorbis_File& file, int channels, long rate, float* left, float* right, ogg_int64_t capacity,
+               ogg_int64_t& done)
+{
+    for (;;) {
+        float** pcm = nullptr;
+        int link = 0;
+        long want = long(std::min<ogg_int64_t>(4096, capacity - done));
+        if (want == 0) {
+            long more = ov_read_float(&file, &pcm, 1, &link);
+            return more == 0 ? Run::Ended : Run::Full; // a stream longer than it said
+        }
+        long n = ov_read_float(&file, &pcm, int(want), &link);
+        if (n == 0)
+            return Run::Ended;
+        if (n == OV_HOLE)
+            continue;
+        if (n < 0)
+            return Run::Failed;
+        const vorbis_info* now = ov_info(&file, link);
+        if (!now || now->channels != channels || now->rate != rate)
+            return Run::Failed;
+        std::memcpy(left + done, pcm[0], size_t(n) * sizeof(float));
+        if (channels >= 2)
+            std::memcpy(right + done, pcm[1], size_t(n) * sizeof(float));
+        done += n;
+    }
+}
+
+struct Half
+{
+    ogg_int64_t From = 0, Capacity = 0, Done = 0; // frames
+    Run Result = Run::Failed;
+};
+
+// The second half: its own file over the same bytes, seeked to its start.
+void DecodeSecondHalf(const uint8_t* data, size_t size, int channels, long rate, Decoded& out, Half& half)
+{
+    MemoryStream stream{data, size, 0};
+    ov_callbacks callbacks{StreamRead, StreamSeek, nullptr, StreamTell};
+    OggVorbis_File file;
+    if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0)
+        return;
+    if (ov_pcm_seek(&file, half.From) == 0) {
+        float* right = channels >= 2 ? out.Right.data() + half.From : nullptr;
+        half.Result = DecodeInto(file, channels, rate, out.Left.data() + half.From, right, half.Capacity, half.Done);
+    }
+    ov_clear(&file);
+}
+
+// False with `fallBack` set when the halves cannot be trusted to join (a
+// stream whose length lies, a failed seek): then one pass decides.
+bool DecodeInHalves(const uint8_t* data, size_t size, OggVorbis_File& file, Decoded& out, bool& fallBack)
+{
+    const vorbis_info* info = ov_info(&file, -1);
+    ogg_int64_t total = ov_pcm_total(&file, -1);
+    fallBack = true;
+    if (!info || info->channels < 1 || info->rate < 1 || !ov_seekable(&file) || total < SplitFrames ||
+        total > (ogg_int64_t(1) << 24))
+        return false;
+    const int channels = info->channels;
+    const long rate = info->rate;
+    out.Rate = rate;
+    out.Left.reserve(size_t(total));
+    PreferLargePages(out.Left);
+    out.Left.resize(size_t(total));
+    if (channels >= 2) {
+        out.Right.reserve(size_t(total));
+        PreferLargePages(out.Right);
+        out.Right.resize(size_t(total));
+    }
+    Half second{total / 2, total - total / 2, 0, Run::Failed};
+    std::thread beside([&] { DecodeSecondHalf(data, size, channels, rate, out, second); });
+    ogg_int64_t done = 0;
+    Run first = DecodeInto(file, channels, rate, out.Left.data(), channels >= 2 ? out.Right.data() : nullptr,
+                           second.From, done);
+    beside.join();
+    if (first == Run::Failed) {
+        fallBack = false;
+        return false;
+    }
+    if (first != Run::Full || second.Result != Run::Ended)
+        return false;
+    out.Left.resize(size_t(second.From + second.Done));
+    if (channels >= 2)
+        out.Right.resize(out.Left.size());
+    fallBack = false;
+    return true;
+}
+
 bool ReadVorbis(const uint8_t* data, size_t size, Decoded& out)
 {
     MemoryStream stream{data, size, 0};
@@ -141,7 +260,12 @@ bool ReadVorbis(const uint8_t* data, size_t size, Decoded& out)
     OggVorbis_File file;
     if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0)
         return false;
-    bool ok = DecodeVorbisFile(file, out);
+    bool fallBack = false;
+    bool ok = DecodeInHalves(data, size, file, out, fallBack);
+    if (fallBack && ov_raw_seek(&file, 0) == 0) {
+        out = Decoded{};
+        ok = DecodeVorbisFile(file, out);
+    }
     ov_clear(&file);
     return ok;
 }
