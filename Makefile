@@ -33,6 +33,7 @@ test: build
 bench: build
 	@bash bench/startup_and_memory.sh $(BUILD)
 	@if [ -x $(BUILD)/quillmoor-bench ]; then ./$(BUILD)/quillmoor-bench; fi
+	@bash bench/desktop.sh $(BUILD)
 
 assets-sheet: build
 	bash tools/assets_sheet.sh $(BUILD) $(BUILD)/assets-sheet
