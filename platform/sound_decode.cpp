@@ -24,6 +24,20 @@ uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
 bool Tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
+// A long sound's channel fills tens of megabytes at start-up; in 4 KB pages
+// every one is a fault, which cost as much as the decoding itself. Asking for
+// 2 MB pages where the kernel offers them (transparent huge pages on madvise)
+// makes them a few dozen. Only advice: nothing changes if it is refused.
+void PreferLargePages(std::vector<float>& channel)
+{
+    constexpr uintptr_t Large = uintptr_t(2) << 20;
+    auto begin = reinterpret_cast<uintptr_t>(channel.data());
+    uintptr_t end = begin + channel.capacity() * sizeof(float);
+    uintptr_t first = (begin + Large - 1) & ~(Large - 1), last = end & ~(Large - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // Every offset is checked against the RIFF chunk's end, and that against the
 // buffer, before any byte behind it is read. Sizes are held in 64 bits so no
 // sum can wrap.
@@ -54,9 +68,14 @@ bool ReadWave(const uint8_t* data, size_t size, Decoded& out)
     size_t frames = size_t(dataSize / blockAlign);
     const uint8_t* sample = data + start;
     out.Rate = rate;
+    out.Left.reserve(frames);
+    PreferLargePages(out.Left);
     out.Left.resize(frames);
-    if (channels >= 2)
+    if (channels >= 2) {
+        out.Right.reserve(frames);
+        PreferLargePages(out.Right);
         out.Right.resize(frames);
+    }
     // Only the first two channels are kept.
     for (size_t i = 0; i < frames; ++i, sample += blockAlign) {
         for (uint32_t c = 0; c < std::min(channels, 2u); ++c) {
@@ -101,20 +120,6 @@ int StreamSeek(void* source, ogg_int64_t offset, int whence)
 }
 
 long StreamTell(void* source) { return long(static_cast<MemoryStream*>(source)->Position); }
-
-// A long sound's channel fills tens of megabytes at start-up; in 4 KB pages
-// every one is a fault, which cost as much as the decoding itself. Asking for
-// 2 MB pages where the kernel offers them (transparent huge pages on madvise)
-// makes them a few dozen. Only advice: nothing changes if it is refused.
-void PreferLargePages(std::vector<float>& channel)
-{
-    constexpr uintptr_t Large = uintptr_t(2) << 20;
-    auto begin = reinterpret_cast<uintptr_t>(channel.data());
-    uintptr_t end = begin + channel.capacity() * sizeof(float);
-    uintptr_t first = (begin + Large - 1) & ~(Large - 1), last = end & ~(Large - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
 
 bool DecodeVorbisFile(OggVorbis_File& file, Decoded& out)
 {
