@@ -219,25 +219,41 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
 
 // ---- conversion while playing ------------------------------------------------
 
+// A channel as decoded: one stretch, or two when it was decoded in halves.
+struct SourceChannel
+{
+    std::vector<float> Head, Tail;
+};
+
 struct ResampleSource
 {
-    Filter Taps;                    // whole-number up-sampling only
-    std::vector<float> Left, Right; // the source as decoded, not padded; Right empty for mono
-    int64_t Frames = 0;             // output frames, as ConvertToOutput would make
+    Filter Taps;                     // whole-number up-sampling only
+    SourceChannel Left, Right;       // the source, not padded; Right empty for mono
+    int64_t SourceFrames = 0;        // per channel
+    int64_t Frames = 0;              // output frames, as ConvertToOutput would make
 };
 
 std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& left, std::vector<float>& right,
-                                                         int64_t rate)
+                                                         int64_t rate, std::vector<float>* leftTail,
+                                                         std::vector<float>* rightTail)
 {
-    if (rate < 1 || rate >= OutputRate || OutputRate % rate != 0 || (!right.empty() && right.size() != left.size()))
+    size_t tail = leftTail ? leftTail->size() : 0;
+    size_t rightTailSize = rightTail ? rightTail->size() : 0;
+    if (rate < 1 || rate >= OutputRate || OutputRate % rate != 0 ||
+        (!right.empty() && (right.size() != left.size() || rightTailSize != tail)) || (right.empty() && rightTailSize))
         return nullptr;
     auto source = std::make_shared<ResampleSource>();
     source->Taps = MakeFilter(rate);
     if (source->Taps.Taps > 128)
         return nullptr; // more than the playing converter's window holds
-    source->Frames = int64_t(left.size()) * source->Taps.Up;
-    source->Left = std::move(left);
-    source->Right = std::move(right);
+    source->SourceFrames = int64_t(left.size() + tail);
+    source->Frames = source->SourceFrames * source->Taps.Up;
+    source->Left.Head = std::move(left);
+    source->Right.Head = std::move(right);
+    if (leftTail)
+        source->Left.Tail = std::move(*leftTail);
+    if (rightTail)
+        source->Right.Tail = std::move(*rightTail);
     return source;
 }
 
@@ -247,12 +263,12 @@ namespace {
 
 // Sources of one channel from `first` on, with the zeros ConvertToOutput pads
 // around the sound (Half in front, the rest behind) written as zeros here.
-void CopyWindow(const std::vector<float>& channel, int64_t first, int64_t count, float* out)
+void CopyWindow(const SourceChannel& channel, int64_t first, int64_t count, float* out)
 {
-    int64_t size = int64_t(channel.size());
+    int64_t head = int64_t(channel.Head.size()), size = head + int64_t(channel.Tail.size());
     for (int64_t i = 0; i < count; ++i) {
         int64_t k = first + i;
-        out[i] = k >= 0 && k < size ? channel[size_t(k)] : 0.0f;
+        out[i] = k < 0 || k >= size ? 0.0f : k < head ? channel.Head[size_t(k)] : channel.Tail[size_t(k - head)];
     }
 }
 
@@ -260,7 +276,7 @@ void CopyWindow(const std::vector<float>& channel, int64_t first, int64_t count,
 // As UpsampleWhole: output L m + p is row p against padded inputs m + 1 onwards,
 // that is source samples m + 1 - Half onwards. count is at most RangeChunk.
 constexpr int64_t RangeChunk = 512;
-void UpsampleChannelRange(const Filter& f, const std::vector<float>& channel, int64_t first, int64_t count,
+void UpsampleChannelRange(const Filter& f, const SourceChannel& channel, int64_t first, int64_t count,
                           int16_t* out)
 {
     const int64_t up = f.Up;
@@ -285,7 +301,7 @@ void UpsampleChannelRange(const Filter& f, const std::vector<float>& channel, in
 void ResampleRange(const ResampleSource& source, int64_t first, int64_t count, int16_t* out)
 {
     const Filter& f = source.Taps;
-    bool mono = source.Right.empty();
+    bool mono = source.Right.Head.empty();
     for (int64_t done = 0; done < count; done += RangeChunk) {
         int64_t n = std::min(RangeChunk, count - done);
         int16_t* o = out + 2 * done;

@@ -21,10 +21,12 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
 // A sound kept at its source rate and converted while it plays, so a long
 // one (the music) costs no conversion at load and half the memory. Only for
 // whole-number up-sampling (22050 -> 44100); nullptr otherwise, and then
-// ConvertToOutput serves. Takes the channels when it succeeds.
+// ConvertToOutput serves. Takes the channels when it succeeds; a channel
+// decoded in two stretches comes with its tail (or nullptr).
 struct ResampleSource;
 std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& left, std::vector<float>& right,
-                                                         int64_t rate);
+                                                         int64_t rate, std::vector<float>* leftTail = nullptr,
+                                                         std::vector<float>* rightTail = nullptr);
 int64_t ResampledFrames(const ResampleSource& source);
 // Output frames first .. first + count - 1, interleaved stereo, exactly the
 // samples ConvertToOutput writes there. No allocation: the audio thread calls it.

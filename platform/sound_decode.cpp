@@ -17,6 +17,7 @@ namespace {
 struct Decoded
 {
     std::vector<float> Left, Right; // Right empty for mono
+    std::vector<float> LeftTail, RightTail; // the rest, when decoded in two halves
     int64_t Rate = 0;
 };
 
@@ -161,28 +162,28 @@ bool DecodeVorbisFile(OggVorbis_File& file, Decoded& out)
 // The music is most of start-up, and decoding it is the floor. Its second half
 // decodes on a second thread from a seek: libvorbisfile seeks sample-exactly
 // and primes the overlap from the packet before, so the halves join into the
-// very samples one pass gives.
+// very samples one pass gives. Each half stays in storage of its own, first
+// touched by the thread that fills it, so neither thread waits on the other's
+// page faults and nothing is zeroed or copied twice.
 
 constexpr ogg_int64_t SplitFrames = ogg_int64_t(1) << 20; // shorter streams decode in one pass
 
 enum class Run { Ended, Full, Failed };
 
-// Decodes into left/right from frame `done` on until the stream ends or
-// `capacity` frames are filled; `done` is left at the frames held.
-Run DecodeInto(OggVorbis_File& file, int channels, long rate, float* left, float* right, ogg_int64_t capacity,
-               ogg_int64_t& done)
+// Appends to left (and right) until the stream ends or left holds `limit`
+// frames; Full when it stopped at the limit with more to come.
+Run DecodeInto(OggVorbis_File& file, int channels, long rate, std::vector<float>& left, std::vector<float>& right,
+               ogg_int64_t limit)
 {
     for (;;) {
         float** pcm = nullptr;
         int link = 0;
-        long want = long(std::min<ogg_int64_t>(4096, capacity - done));
-        if (want == 0) {
-            long more = ov_read_float(&file, &pcm, 1, &link);
-            return more == 0 ? Run::Ended : Run::Full; // a stream longer than it said
-        }
-        long n = ov_read_float(&file, &pcm, int(want), &link);
+        long want = long(std::min<ogg_int64_t>(4096, limit - ogg_int64_t(left.size())));
+        long n = ov_read_float(&file, &pcm, want > 0 ? int(want) : 1, &link);
         if (n == 0)
             return Run::Ended;
+        if (want <= 0)
+            return n > 0 ? Run::Full : Run::Failed;
         if (n == OV_HOLE)
             continue;
         if (n < 0)
@@ -190,32 +191,40 @@ Run DecodeInto(OggVorbis_File& file, int channels, long rate, float* left, float
         const vorbis_info* now = ov_info(&file, link);
         if (!now || now->channels != channels || now->rate != rate)
             return Run::Failed;
-        std::memcpy(left + done, pcm[0], size_t(n) * sizeof(float));
+        left.insert(left.end(), pcm[0], pcm[0] + n);
         if (channels >= 2)
-            std::memcpy(right + done, pcm[1], size_t(n) * sizeof(float));
-        done += n;
+            right.insert(right.end(), pcm[1], pcm[1] + n);
     }
 }
 
-struct Half
+// Room for `frames` in each channel, in large pages, untouched as yet.
+void Reserve(Decoded& d, int channels, ogg_int64_t frames)
 {
-    ogg_int64_t From = 0, Capacity = 0, Done = 0; // frames
-    Run Result = Run::Failed;
-};
+    d.Left.reserve(size_t(frames));
+    PreferLargePages(d.Left);
+    if (channels >= 2) {
+        d.Right.reserve(size_t(frames));
+        PreferLargePages(d.Right);
+    }
+}
 
 // The second half: its own file over the same bytes, seeked to its start.
-void DecodeSecondHalf(const uint8_t* data, size_t size, int channels, long rate, Decoded& out, Half& half)
+Run DecodeSecondHalf(const uint8_t* data, size_t size, int channels, long rate, ogg_int64_t from,
+                     ogg_int64_t frames, Decoded& tail)
 {
     MemoryStream stream{data, size, 0};
     ov_callbacks callbacks{StreamRead, StreamSeek, nullptr, StreamTell};
     OggVorbis_File file;
     if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0)
-        return;
-    if (ov_pcm_seek(&file, half.From) == 0) {
-        float* right = channels >= 2 ? out.Right.data() + half.From : nullptr;
-        half.Result = DecodeInto(file, channels, rate, out.Left.data() + half.From, right, half.Capacity, half.Done);
+        return Run::Failed;
+    Run result = Run::Failed;
+    if (ov_pcm_seek(&file, from) == 0) {
+        Reserve(tail, channels, frames);
+        // One frame over, so a stream longer than it says shows as Full.
+        result = DecodeInto(file, channels, rate, tail.Left, tail.Right, frames + 1);
     }
     ov_clear(&file);
+    return result;
 }
 
 // False with `fallBack` set when the halves cannot be trusted to join (a
@@ -230,30 +239,22 @@ bool DecodeInHalves(const uint8_t* data, size_t size, OggVorbis_File& file, Deco
         return false;
     const int channels = info->channels;
     const long rate = info->rate;
+    const ogg_int64_t half = total / 2;
     out.Rate = rate;
-    out.Left.reserve(size_t(total));
-    PreferLargePages(out.Left);
-    out.Left.resize(size_t(total));
-    if (channels >= 2) {
-        out.Right.reserve(size_t(total));
-        PreferLargePages(out.Right);
-        out.Right.resize(size_t(total));
-    }
-    Half second{total / 2, total - total / 2, 0, Run::Failed};
-    std::thread beside([&] { DecodeSecondHalf(data, size, channels, rate, out, second); });
-    ogg_int64_t done = 0;
-    Run first = DecodeInto(file, channels, rate, out.Left.data(), channels >= 2 ? out.Right.data() : nullptr,
-                           second.From, done);
+    Decoded tail;
+    Run second = Run::Failed;
+    std::thread beside([&] { second = DecodeSecondHalf(data, size, channels, rate, half, total - half, tail); });
+    Reserve(out, channels, half);
+    Run first = DecodeInto(file, channels, rate, out.Left, out.Right, half);
     beside.join();
     if (first == Run::Failed) {
         fallBack = false;
         return false;
     }
-    if (first != Run::Full || second.Result != Run::Ended)
+    if (first != Run::Full || second != Run::Ended)
         return false;
-    out.Left.resize(size_t(second.From + second.Done));
-    if (channels >= 2)
-        out.Right.resize(out.Left.size());
+    out.LeftTail = std::move(tail.Left);
+    out.RightTail = std::move(tail.Right);
     fallBack = false;
     return true;
 }
@@ -275,6 +276,16 @@ bool ReadVorbis(const uint8_t* data, size_t size, Decoded& out)
     return ok;
 }
 
+// One channel each for the conversion at load, should the halves' stream
+// need it.
+void JoinHalves(Decoded& d)
+{
+    d.Left.insert(d.Left.end(), d.LeftTail.begin(), d.LeftTail.end());
+    d.Right.insert(d.Right.end(), d.RightTail.begin(), d.RightTail.end());
+    std::vector<float>().swap(d.LeftTail);
+    std::vector<float>().swap(d.RightTail);
+}
+
 } // namespace
 
 SoundHandle SoundFromMemory(const uint8_t* data, size_t size)
@@ -288,8 +299,10 @@ SoundHandle SoundFromMemory(const uint8_t* data, size_t size)
     if (!ok)
         return 0;
     // Whole-number up-sampling (the music) is converted as it plays.
-    if (auto source = MakeResampleSource(decoded.Left, decoded.Right, decoded.Rate))
+    if (auto source =
+            MakeResampleSource(decoded.Left, decoded.Right, decoded.Rate, &decoded.LeftTail, &decoded.RightTail))
         return AddStreamedSound(std::move(source));
+    JoinHalves(decoded);
     std::vector<int16_t> samples;
     if (!ConvertToOutput(decoded.Left, decoded.Right, decoded.Rate, samples))
         return 0;
