@@ -19,14 +19,20 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
                      std::vector<int16_t>& out);
 
 // A sound kept at its source rate and converted while it plays, so a long
-// one (the music) costs no conversion at load and half the memory. Only for
-// whole-number up-sampling (22050 -> 44100); nullptr otherwise, and then
-// ConvertToOutput serves. Takes the channels when it succeeds; a channel
-// decoded in two stretches comes with its tail (or nullptr).
+// one (the music) costs no conversion at load. Only for whole-number
+// up-sampling (22050 -> 44100); nullptr otherwise, and then ConvertToOutput
+// serves.
 struct ResampleSource;
+
+// Reads source frames first .. first + count - 1 (first may be negative, the
+// run may pass the end: zeros there) into left and, unless null, right.
+// Called on the audio thread, one call at a time per source; no allocation.
+using SourceFetch = void (*)(void* context, int64_t first, int64_t count, float* left, float* right);
+std::shared_ptr<const ResampleSource> MakeStreamedSource(int64_t rate, int64_t sourceFrames, bool mono,
+                                                         SourceFetch fetch, std::shared_ptr<void> context);
+// A sound decoded whole: takes the channels when it succeeds.
 std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& left, std::vector<float>& right,
-                                                         int64_t rate, std::vector<float>* leftTail = nullptr,
-                                                         std::vector<float>* rightTail = nullptr);
+                                                         int64_t rate);
 int64_t ResampledFrames(const ResampleSource& source);
 // Output frames first .. first + count - 1, interleaved stereo, exactly the
 // samples ConvertToOutput writes there. No allocation: the audio thread calls it.

@@ -1,12 +1,10 @@
 // SoundFromMemory: a strict RIFF WAVE reader and, for anything else, Ogg
 // Vorbis through libvorbisfile reading from memory. Both produce float
 // channels that the resampler turns into 44100 Hz stereo.
-#include <sys/mman.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "platform/resample.h"
 #include "platform/sound_store.h"
@@ -17,27 +15,12 @@ namespace {
 struct Decoded
 {
     std::vector<float> Left, Right; // Right empty for mono
-    std::vector<float> LeftTail, RightTail; // the rest, when decoded in two halves
     int64_t Rate = 0;
 };
 
 uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
 bool Tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
-
-// A long sound's channel fills tens of megabytes at start-up; in 4 KB pages
-// every one is a fault, which cost as much as the decoding itself. Asking for
-// 2 MB pages where the kernel offers them (transparent huge pages on madvise)
-// makes them a few dozen. Only advice: nothing changes if it is refused.
-void PreferLargePages(std::vector<float>& channel)
-{
-    constexpr uintptr_t Large = uintptr_t(2) << 20;
-    auto begin = reinterpret_cast<uintptr_t>(channel.data());
-    uintptr_t end = begin + channel.capacity() * sizeof(float);
-    uintptr_t first = (begin + Large - 1) & ~(Large - 1), last = end & ~(Large - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
 
 // Every offset is checked against the RIFF chunk's end, and that against the
 // buffer, before any byte behind it is read. Sizes are held in 64 bits so no
@@ -69,14 +52,9 @@ bool ReadWave(const uint8_t* data, size_t size, Decoded& out)
     size_t frames = size_t(dataSize / blockAlign);
     const uint8_t* sample = data + start;
     out.Rate = rate;
-    out.Left.reserve(frames);
-    PreferLargePages(out.Left);
     out.Left.resize(frames);
-    if (channels >= 2) {
-        out.Right.reserve(frames);
-        PreferLargePages(out.Right);
+    if (channels >= 2)
         out.Right.resize(frames);
-    }
     // Only the first two channels are kept.
     for (size_t i = 0; i < frames; ++i, sample += blockAlign) {
         for (uint32_t c = 0; c < std::min(channels, 2u); ++c) {
@@ -137,8 +115,6 @@ bool DecodeVorbisFile(OggVorbis_File& file, Decoded& out)
     out.Left.reserve(hint + 8192);
     if (channels >= 2)
         out.Right.reserve(hint + 8192);
-    PreferLargePages(out.Left);
-    PreferLargePages(out.Right);
     for (;;) {
         float** pcm = nullptr;
         int link = 0;
@@ -158,107 +134,6 @@ bool DecodeVorbisFile(OggVorbis_File& file, Decoded& out)
     }
 }
 
-// ---- long streams in two halves ---------------------------------------------------
-// The music is most of start-up, and decoding it is the floor. Its second half
-// decodes on a second thread from a seek: libvorbisfile seeks sample-exactly
-// and primes the overlap from the packet before, so the halves join into the
-// very samples one pass gives. Each half stays in storage of its own, first
-// touched by the thread that fills it, so neither thread waits on the other's
-// page faults and nothing is zeroed or copied twice.
-
-constexpr ogg_int64_t SplitFrames = ogg_int64_t(1) << 20; // shorter streams decode in one pass
-
-enum class Run { Ended, Full, Failed };
-
-// Appends to left (and right) until the stream ends or left holds `limit`
-// frames; Full when it stopped at the limit with more to come.
-Run DecodeInto(OggVorbis_File& file, int channels, long rate, std::vector<float>& left, std::vector<float>& right,
-               ogg_int64_t limit)
-{
-    for (;;) {
-        float** pcm = nullptr;
-        int link = 0;
-        long want = long(std::min<ogg_int64_t>(4096, limit - ogg_int64_t(left.size())));
-        long n = ov_read_float(&file, &pcm, want > 0 ? int(want) : 1, &link);
-        if (n == 0)
-            return Run::Ended;
-        if (want <= 0)
-            return n > 0 ? Run::Full : Run::Failed;
-        if (n == OV_HOLE)
-            continue;
-        if (n < 0)
-            return Run::Failed;
-        const vorbis_info* now = ov_info(&file, link);
-        if (!now || now->channels != channels || now->rate != rate)
-            return Run::Failed;
-        left.insert(left.end(), pcm[0], pcm[0] + n);
-        if (channels >= 2)
-            right.insert(right.end(), pcm[1], pcm[1] + n);
-    }
-}
-
-// Room for `frames` in each channel, in large pages, untouched as yet.
-void Reserve(Decoded& d, int channels, ogg_int64_t frames)
-{
-    d.Left.reserve(size_t(frames));
-    PreferLargePages(d.Left);
-    if (channels >= 2) {
-        d.Right.reserve(size_t(frames));
-        PreferLargePages(d.Right);
-    }
-}
-
-// The second half: its own file over the same bytes, seeked to its start.
-Run DecodeSecondHalf(const uint8_t* data, size_t size, int channels, long rate, ogg_int64_t from,
-                     ogg_int64_t frames, Decoded& tail)
-{
-    MemoryStream stream{data, size, 0};
-    ov_callbacks callbacks{StreamRead, StreamSeek, nullptr, StreamTell};
-    OggVorbis_File file;
-    if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0)
-        return Run::Failed;
-    Run result = Run::Failed;
-    if (ov_pcm_seek(&file, from) == 0) {
-        Reserve(tail, channels, frames);
-        // One frame over, so a stream longer than it says shows as Full.
-        result = DecodeInto(file, channels, rate, tail.Left, tail.Right, frames + 1);
-    }
-    ov_clear(&file);
-    return result;
-}
-
-// False with `fallBack` set when the halves cannot be trusted to join (a
-// stream whose length lies, a failed seek): then one pass decides.
-bool DecodeInHalves(const uint8_t* data, size_t size, OggVorbis_File& file, Decoded& out, bool& fallBack)
-{
-    const vorbis_info* info = ov_info(&file, -1);
-    ogg_int64_t total = ov_pcm_total(&file, -1);
-    fallBack = true;
-    if (!info || info->channels < 1 || info->rate < 1 || !ov_seekable(&file) || total < SplitFrames ||
-        total > (ogg_int64_t(1) << 24))
-        return false;
-    const int channels = info->channels;
-    const long rate = info->rate;
-    const ogg_int64_t half = total / 2;
-    out.Rate = rate;
-    Decoded tail;
-    Run second = Run::Failed;
-    std::thread beside([&] { second = DecodeSecondHalf(data, size, channels, rate, half, total - half, tail); });
-    Reserve(out, channels, half);
-    Run first = DecodeInto(file, channels, rate, out.Left, out.Right, half);
-    beside.join();
-    if (first == Run::Failed) {
-        fallBack = false;
-        return false;
-    }
-    if (first != Run::Full || second != Run::Ended)
-        return false;
-    out.LeftTail = std::move(tail.Left);
-    out.RightTail = std::move(tail.Right);
-    fallBack = false;
-    return true;
-}
-
 bool ReadVorbis(const uint8_t* data, size_t size, Decoded& out)
 {
     MemoryStream stream{data, size, 0};
@@ -266,24 +141,115 @@ bool ReadVorbis(const uint8_t* data, size_t size, Decoded& out)
     OggVorbis_File file;
     if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0)
         return false;
-    bool fallBack = false;
-    bool ok = DecodeInHalves(data, size, file, out, fallBack);
-    if (fallBack && ov_raw_seek(&file, 0) == 0) {
-        out = Decoded{};
-        ok = DecodeVorbisFile(file, out);
-    }
+    bool ok = DecodeVorbisFile(file, out);
     ov_clear(&file);
     return ok;
 }
 
-// One channel each for the conversion at load, should the halves' stream
-// need it.
-void JoinHalves(Decoded& d)
+// ---- decoding while it plays ------------------------------------------------------
+// The music is most of start-up: decoding all of it at load is the whole
+// floor, and its samples fill tens of megabytes. A long stream that the mixer
+// can convert while it plays is instead decoded while it plays, a packet
+// ahead of the mixer. libvorbisfile seeks sample-exactly and primes the
+// overlap from the packet before, so after a skip the samples are the very
+// ones one pass from the start gives.
+
+constexpr ogg_int64_t StreamFrames = ogg_int64_t(1) << 20; // shorter sounds decode at load
+constexpr size_t KeptFrames = 32768; // decoded frames held: a window and a packet, with room
+
+struct VorbisReader
 {
-    d.Left.insert(d.Left.end(), d.LeftTail.begin(), d.LeftTail.end());
-    d.Right.insert(d.Right.end(), d.RightTail.begin(), d.RightTail.end());
-    std::vector<float>().swap(d.LeftTail);
-    std::vector<float>().swap(d.RightTail);
+    MemoryStream Stream;            // the embedded bytes; must not move while File is open
+    OggVorbis_File File;
+    int Channels = 0;
+    ogg_int64_t Total = 0;          // frames the stream holds
+    ogg_int64_t Held = 0;           // source frame of Left[0] and Right[0]
+    std::vector<float> Left, Right; // decoded frames from Held on; capacity fixed at open
+};
+
+void CloseReader(VorbisReader* r)
+{
+    ov_clear(&r->File);
+    delete r;
+}
+
+// Decodes on until frame `end` is held or the stream ends; false on an error.
+bool DecodeUpTo(VorbisReader& r, ogg_int64_t end)
+{
+    while (r.Held + ogg_int64_t(r.Left.size()) < end) {
+        float** pcm = nullptr;
+        int link = 0;
+        long want = long(std::min<size_t>(4096, KeptFrames - r.Left.size()));
+        long n = ov_read_float(&r.File, &pcm, int(want), &link);
+        if (n == OV_HOLE)
+            continue;
+        if (n <= 0)
+            return false;
+        r.Left.insert(r.Left.end(), pcm[0], pcm[0] + n);
+        if (r.Channels >= 2)
+            r.Right.insert(r.Right.end(), pcm[1], pcm[1] + n);
+    }
+    return true;
+}
+
+// Source frames first .. first + count - 1 into left (and right); zeros
+// outside the stream. Runs on the audio thread: the buffers never grow.
+void ReadFrames(void* context, int64_t first, int64_t count, float* left, float* right)
+{
+    auto& r = *static_cast<VorbisReader*>(context);
+    std::fill(left, left + count, 0.0f);
+    if (right)
+        std::fill(right, right + count, 0.0f);
+    ogg_int64_t from = std::max<ogg_int64_t>(first, 0), to = std::min<ogg_int64_t>(first + count, r.Total);
+    if (to <= from)
+        return;
+    ogg_int64_t heldEnd = r.Held + ogg_int64_t(r.Left.size());
+    if (from < r.Held || from > heldEnd + 4096 || to - from > ogg_int64_t(KeptFrames) / 2) {
+        // A skip: start decoding again at the first frame wanted.
+        if (ov_pcm_seek(&r.File, from) != 0)
+            return;
+        r.Held = from;
+        r.Left.clear();
+        r.Right.clear();
+    } else if (from - r.Held > ogg_int64_t(KeptFrames) / 2) {
+        // Let go of what is behind, so the next packet fits.
+        size_t drop = size_t(from - r.Held);
+        r.Left.erase(r.Left.begin(), r.Left.begin() + long(drop));
+        if (r.Channels >= 2)
+            r.Right.erase(r.Right.begin(), r.Right.begin() + long(drop));
+        r.Held = from;
+    }
+    DecodeUpTo(r, to);
+    ogg_int64_t end = std::min<ogg_int64_t>(to, r.Held + ogg_int64_t(r.Left.size()));
+    for (ogg_int64_t k = from; k < end; ++k) {
+        left[k - first] = r.Left[size_t(k - r.Held)];
+        if (right)
+            right[k - first] = r.Channels >= 2 ? r.Right[size_t(k - r.Held)] : r.Left[size_t(k - r.Held)];
+    }
+}
+
+// A long, seekable, single-format stream the mixer converts while it plays,
+// or null: then it is decoded whole at load as any other.
+std::shared_ptr<const ResampleSource> OpenStreamed(const uint8_t* data, size_t size)
+{
+    auto* r = new VorbisReader{};
+    r->Stream = {data, size, 0};
+    ov_callbacks callbacks{StreamRead, StreamSeek, nullptr, StreamTell};
+    if (ov_open_callbacks(&r->Stream, &r->File, nullptr, 0, callbacks) != 0) {
+        delete r;
+        return nullptr;
+    }
+    std::shared_ptr<VorbisReader> reader(r, CloseReader);
+    const vorbis_info* info = ov_info(&r->File, -1);
+    r->Total = ov_pcm_total(&r->File, -1);
+    if (!info || info->channels < 1 || !ov_seekable(&r->File) || ov_streams(&r->File) != 1 ||
+        r->Total < StreamFrames || r->Total > (ogg_int64_t(1) << 24))
+        return nullptr;
+    r->Channels = info->channels;
+    r->Left.reserve(KeptFrames);
+    if (r->Channels >= 2)
+        r->Right.reserve(KeptFrames);
+    return MakeStreamedSource(info->rate, r->Total, r->Channels < 2, ReadFrames, reader);
 }
 
 } // namespace
@@ -293,16 +259,18 @@ SoundHandle SoundFromMemory(const uint8_t* data, size_t size)
     if (!data || size == 0)
         return 0;
     Decoded decoded;
+    bool wave = size >= 4 && std::memcmp(data, "RIFF", 4) == 0;
+    if (!wave) {
+        if (auto source = OpenStreamed(data, size))
+            return AddStreamedSound(std::move(source));
+    }
     // Bytes that begin as a RIFF file are judged as WAVE only.
-    bool ok = (size >= 4 && std::memcmp(data, "RIFF", 4) == 0) ? ReadWave(data, size, decoded)
-                                                                : ReadVorbis(data, size, decoded);
+    bool ok = wave ? ReadWave(data, size, decoded) : ReadVorbis(data, size, decoded);
     if (!ok)
         return 0;
-    // Whole-number up-sampling (the music) is converted as it plays.
-    if (auto source =
-            MakeResampleSource(decoded.Left, decoded.Right, decoded.Rate, &decoded.LeftTail, &decoded.RightTail))
+    // Whole-number up-sampling is converted as it plays.
+    if (auto source = MakeResampleSource(decoded.Left, decoded.Right, decoded.Rate))
         return AddStreamedSound(std::move(source));
-    JoinHalves(decoded);
     std::vector<int16_t> samples;
     if (!ConvertToOutput(decoded.Left, decoded.Right, decoded.Rate, samples))
         return 0;
