@@ -13,7 +13,7 @@ summarise() { # $1 size, $2 path, $3 seconds asked, stats on stdin
     /^(startup_ms|cpu_percent|renderer|refresh_hz|xserver_cpu_percent)=/ { f[$1] = $2 }
     END { printf "desktop size=%s path=%s show_s=%.1f frames=%d cpu_percent=%s xserver_cpu_percent=%s late=%d late_per_min=%.1f mean_interval_ms=%.3f worst_slot_p99_ms=%.3f startup_ms=%s renderer=%s refresh_hz=%s\n",
             size, path, ms / 1000, frames, f["cpu_percent"], f["xserver_cpu_percent"], late,
-            ms > 0 ? late * 60000 / ms : 0, frames ? ms / frames : 0, p99, f["startup_ms"], f["renderer"], f["refresh_hz"] }'
+            (ms > 0 ? late * 60000 / ms : 0), (frames ? ms / frames : 0), p99, f["startup_ms"], f["renderer"], f["refresh_hz"] }'
 }
 for size in 1920x1080 1280x1024; do
   for path in gpu software; do

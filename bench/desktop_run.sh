@@ -12,16 +12,9 @@ path=${3:?path}
 seconds=${4:?seconds}
 shot=${5:-}
 shot_at=${6:-5}
-display=":$((400 + RANDOM % 400))"
-Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-wm=""
-trap 'kill $xvfb $wm 2>/dev/null' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
+. "$(dirname "$0")/../tests/desktop/x_server.bash"
+trap stop_x_server EXIT
+start_x_server "$size" 400
 [ "$path" = auto ] && unset QUILLMOOR_PRESENT || export QUILLMOOR_PRESENT=$path
 out=$(mktemp)
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$build/quillmoor" --stats >"$out" 2>/dev/null &
@@ -38,7 +31,7 @@ xdotool key space
 sleep 1
 xdotool key space
 sleep 0.5
-ticks() { awk '{print $14 + $15}' "/proc/$xvfb/stat"; }
+ticks() { awk '{print $14 + $15}' "/proc/$x_server/stat"; }
 x0=$(ticks)
 t0=$(date +%s%N)
 if [ -n "$shot" ]; then

@@ -315,7 +315,12 @@ static void PaceTo60()
 static void PresentToSurface(const uint32_t* pixels, int width, int height)
 {
     SDL_Surface* surface = SDL_GetWindowSurface(Window);
-    if (!surface || width != SurfacePlan.SourceW || height != SurfacePlan.SourceH)
+    if (surface && (ShownArea.x + ShownArea.w > surface->w || ShownArea.y + ShownArea.h > surface->h)) {
+        FitShownArea(); // resized since the last poll: a new surface, and new tables for it
+        surface = SDL_GetWindowSurface(Window);
+    }
+    if (!surface || width != SurfacePlan.SourceW || height != SurfacePlan.SourceH || ShownArea.w != SurfacePlan.DestW ||
+        ShownArea.h != SurfacePlan.DestH || ShownArea.x + ShownArea.w > surface->w || ShownArea.y + ShownArea.h > surface->h)
         return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;

@@ -14,7 +14,8 @@ work=$(mktemp -d)
 fail=0
 note() { echo "present paths: $*"; }
 check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
-trap 'kill $xvfb $wm 2>/dev/null; rm -rf "$work"' EXIT
+. "$(dirname "$0")/x_server.bash"
+trap 'stop_x_server; rm -rf "$work"' EXIT
 
 "$build/quillmoor-capture" --dump-assets "$work/assets" >/dev/null
 floppy="$work/assets/FloppyPicture.png"
@@ -56,14 +57,7 @@ shoot() {
 }
 
 for size in 1920x1080 1280x1024; do
-  display=":$((300 + RANDOM % 100))"
-  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  export DISPLAY=$display
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  sleep 0.5
+  start_x_server "$size" 300
   w=${size%x*} h=${size#*x}
   sw=$(( h * 4 / 3 < w ? h * 4 / 3 : w )); sh=$(( sw * 3 / 4 ))
   area="${sw}x${sh}+$(( (w - sw) / 2 ))+$(( (h - sh) / 2 ))"
@@ -72,8 +66,7 @@ for size in 1920x1080 1280x1024; do
     [ -n "${QUILLMOOR_SHOT_DIR:-}" ] && cp "$work/$size-$path.png" "$QUILLMOOR_SHOT_DIR/"
     check "$size $path: stats name the $path path" "grep -q '^renderer=$path/' '$work/stats-$path.txt'"
   done
-  kill $xvfb $wm 2>/dev/null
-  wait $xvfb $wm 2>/dev/null
+  stop_x_server
   a="$work/$size-gpu.png" b="$work/$size-software.png"
   mean=$(convert "$b" -colorspace gray -format '%[fx:mean]' info:)
   check "$size: the software path shows a picture (mean $mean)" 'awk "BEGIN{exit !($mean > 0.05)}"'

@@ -6,20 +6,14 @@ set -u
 build=${1:?build dir}
 bin="$build/quillmoor"
 work=$(mktemp -d)
-display=":$((500 + RANDOM % 100))"
 fail=0
 note() { echo "stats: $*"; }
 check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
 wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb $wm 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
+. "$(dirname "$0")/x_server.bash"
+trap 'stop_x_server; rm -rf "$work"' EXIT
+start_x_server 1280x1024 500
 
 # $1: extra arguments. Cuts both intros short, lets the show run, stops the
 # process once for 0.4 s, then ends it with Escape.
