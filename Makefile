@@ -81,6 +81,7 @@ bench:
 	cmake --build $(BUILD) -j $(JOBS)
 	@bash bench/startup_and_memory.sh $(BUILD)
 	@if [ -x $(BUILD)/quillmoor-bench ]; then ./$(BUILD)/quillmoor-bench; fi
+	@bash bench/desktop.sh $(BUILD)
 
 assets-sheet:
 	$(call deps,$(TEST_PACKAGES))

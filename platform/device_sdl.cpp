@@ -12,6 +12,7 @@
 
 #include "platform/device.h"
 #include "platform/device_sdl.h"
+#include "platform/sharp_scale.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -26,6 +27,15 @@ static double NextFrameAt = 0;               // ms, when pacing
 static int ViewerWindowScale = 0;            // 0: full screen as asked; else a window of this scale
 static SDL_AudioDeviceID Audio = 0;
 static DeviceMixFn Mixer = nullptr;
+static bool SurfacePresent = false;          // frames go through the CPU scaler into the window's surface
+static SharpScalePlan SurfacePlan;           // its tables for the shown area
+static bool SurfaceSwap = false;             // the surface keeps blue in the lowest byte
+static char RendererName[96] = "none";       // path/driver/GL renderer, for --stats
+static char DriverName[80] = "forced";       // driver/GL renderer, no spaces; "forced" when none was made
+static int RefreshHz = 0;                    // the display's own report, 0 when it gives none
+static DevicePresentHook StatsHook = nullptr; // set by --stats: told the time of every present
+static void (*StatsExit)() = nullptr;        // set by --stats: prints before the process ends
+static double SleptMs = 0;                   // DeviceSleep so far, while figures are taken
 
 int64_t DeviceMillis()
 {
@@ -34,7 +44,12 @@ int64_t DeviceMillis()
 
 static double PreciseMillis() { return std::chrono::duration<double, std::milli>(Clock::now() - ProgramStart).count(); }
 
-void DeviceSleep(int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void DeviceSleep(int64_t ms)
+{
+    if (StatsHook)
+        SleptMs += double(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 uint64_t DeviceRandomSeed()
 {
@@ -95,17 +110,81 @@ static bool StartVideo()
     return true;
 }
 
+// ---- which present path -------------------------------------------------------
+// Without a GPU (Mesa's llvmpipe or softpipe, SDL's software renderer) the
+// renderer's scaling passes cost twenty times the drawing of a frame; there
+// the CPU scales into the window's own surface, which costs about what moving
+// the pixels costs. QUILLMOOR_PRESENT=gpu or =software forces a path (tests
+// compare the two pictures); 'g', 's' or 0 for the renderer's choice.
+static char ForcedPath()
+{
+    const char* v = std::getenv("QUILLMOOR_PRESENT");
+    if (v && std::strcmp(v, "gpu") == 0)
+        return 'g';
+    if (v && std::strcmp(v, "software") == 0)
+        return 's';
+    return 0;
+}
+
+// Names the renderer's driver as "driver/GL renderer", with no spaces; true
+// when no GPU stands behind it.
+static bool NameRenderer()
+{
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(Renderer, &info);
+    const char* gl = nullptr;
+    if (info.name && std::strncmp(info.name, "opengl", 6) == 0) {
+        using GetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        gl = getString ? reinterpret_cast<const char*>(getString(0x1F01)) : nullptr; // GL_RENDERER
+    }
+    std::snprintf(DriverName, sizeof DriverName, "%s/%s", info.name ? info.name : "unknown", gl ? gl : "-");
+    for (char* c = DriverName; *c; c++)
+        if (*c == ' ' || *c == '=')
+            *c = '_';
+    bool software = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);
+    return software || (gl && (std::strstr(gl, "llvmpipe") || std::strstr(gl, "softpipe")));
+}
+
+// The scaler writes 32-bit words with red or blue lowest; any other window
+// format stays with the renderer.
+static bool SurfaceFormatKnown()
+{
+    Uint32 f = SDL_GetWindowPixelFormat(Window);
+    SurfaceSwap = f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
+    return SurfaceSwap || f == SDL_PIXELFORMAT_BGR888 || f == SDL_PIXELFORMAT_ABGR8888;
+}
+
+// The window's surface after a size change: black, with the scaler's tables
+// for the new shown area.
+static void FitSurface()
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(Window);
+    if (!surface || ShownArea.w < 1 || ShownArea.h < 1)
+        return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    PlanSharpScale(SurfacePlan, 640, 480, ShownArea.w, ShownArea.h);
+    SDL_UpdateWindowSurface(Window);
+}
+
 // Largest 4:3 area of the window, centred; the rest stays black.
 static void FitShownArea()
 {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(Renderer, &w, &h);
+    if (SurfacePresent)
+        SDL_GetWindowSize(Window, &w, &h);
+    else
+        SDL_GetRendererOutputSize(Renderer, &w, &h);
     int sw = w, sh = w * 3 / 4;
     if (sh > h) {
         sh = h;
         sw = h * 4 / 3;
     }
     ShownArea = {(w - sw) / 2, (h - sh) / 2, sw, sh};
+    if (SurfacePresent) {
+        FitSurface();
+        return;
+    }
     // Sharp scaling: whole-multiple nearest first, then one smooth step.
     int k = std::max(1, std::min(sw / 640, sh / 480));
     if (ScaledTexture)
@@ -118,8 +197,34 @@ static void FitShownArea()
     }
 }
 
+// Leaves the renderer for the window's surface: the CPU scales each frame
+// and the window system copies it. Without vsync there, frames are paced.
+static bool UseWindowSurface()
+{
+    std::snprintf(RendererName, sizeof RendererName, "software/%s", DriverName);
+    if (FrameTexture)
+        SDL_DestroyTexture(FrameTexture);
+    if (Renderer)
+        SDL_DestroyRenderer(Renderer);
+    FrameTexture = nullptr;
+    Renderer = nullptr;
+    // SDL would otherwise put the surface behind an OpenGL texture again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(Window))
+        return false;
+    SurfacePresent = true;
+    Paced = true;
+    SDL_DisplayMode mode;
+    RefreshHz = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(Window), &mode) == 0 ? mode.refresh_rate : 0;
+    SDL_ShowCursor(SDL_DISABLE);
+    FitShownArea();
+    return true;
+}
+
 static bool MakeRenderer(bool vsync)
 {
+    if (ForcedPath() == 's' && SurfaceFormatKnown())
+        return UseWindowSurface(); // no renderer is even made
     Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     Renderer = SDL_CreateRenderer(Window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
     if (!Renderer && vsync)
@@ -133,6 +238,9 @@ static bool MakeRenderer(bool vsync)
         return false;
     SDL_SetTextureScaleMode(FrameTexture, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(FrameTexture, SDL_BLENDMODE_NONE);
+    if (NameRenderer() && ForcedPath() != 'g' && SurfaceFormatKnown())
+        return UseWindowSurface();
+    std::snprintf(RendererName, sizeof RendererName, "gpu/%s", DriverName);
     // Trust the display's vsync only where it runs at about 60 Hz; otherwise
     // (no vsync, 120/144 Hz, or a rate nobody reports) pace to 60 ourselves.
     SDL_RendererInfo info;
@@ -141,6 +249,10 @@ static bool MakeRenderer(bool vsync)
     bool sixty = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(Window), &mode) == 0 && mode.refresh_rate >= 59 &&
                  mode.refresh_rate <= 61;
     Paced = !(hasVsync && sixty);
+    RefreshHz = mode.refresh_rate;
+    // Two clocks would beat against each other: when pacing, the renderer must not wait as well.
+    if (Paced && hasVsync)
+        SDL_RenderSetVSync(Renderer, 0);
     SDL_ShowCursor(SDL_DISABLE);
     FitShownArea();
     return true;
@@ -148,6 +260,7 @@ static bool MakeRenderer(bool vsync)
 
 static void DestroyDisplay()
 {
+    SurfacePresent = false;
     if (ScaledTexture)
         SDL_DestroyTexture(ScaledTexture);
     if (FrameTexture)
@@ -162,6 +275,17 @@ static void DestroyDisplay()
 }
 
 void DeviceUseWindow(int scale) { ViewerWindowScale = scale; }
+
+void DeviceCollectStats(DevicePresentHook presented, void (*atExit)())
+{
+    StatsHook = presented;
+    StatsExit = atExit;
+}
+
+double DeviceSleptMs() { return SleptMs; }
+const char* DeviceRendererName() { return RendererName; }
+int DeviceRefreshHz() { return RefreshHz; }
+double DeviceFramePeriodMs() { return Paced || RefreshHz <= 0 ? 1000.0 / 60.0 : 1000.0 / RefreshHz; }
 
 // The viewer asked for a window instead of full screen: as large as asked but
 // no larger than the desktop's usable area, centred, an ordinary window.
@@ -232,8 +356,38 @@ static void PaceTo60()
     NextFrameAt += period;
 }
 
+// The software path: scale into the window's surface and hand the shown area
+// to the window system; the bars around it were drawn when the size was set.
+static void PresentToSurface(const uint32_t* pixels, int width, int height)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(Window);
+    if (surface && (ShownArea.x + ShownArea.w > surface->w || ShownArea.y + ShownArea.h > surface->h)) {
+        FitShownArea(); // resized since the last poll: a new surface, and new tables for it
+        surface = SDL_GetWindowSurface(Window);
+    }
+    if (!surface || width != SurfacePlan.SourceW || height != SurfacePlan.SourceH || ShownArea.w != SurfacePlan.DestW ||
+        ShownArea.h != SurfacePlan.DestH || ShownArea.x + ShownArea.w > surface->w || ShownArea.y + ShownArea.h > surface->h)
+        return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return;
+    auto* origin = static_cast<uint8_t*>(surface->pixels) + size_t(ShownArea.y) * size_t(surface->pitch) +
+                   size_t(ShownArea.x) * 4;
+    RunSharpScale(SurfacePlan, pixels, origin, surface->pitch, SurfaceSwap);
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    PaceTo60();
+    SDL_UpdateWindowSurfaceRects(Window, &ShownArea, 1);
+    SDL_PumpEvents();
+    if (StatsHook)
+        StatsHook(PreciseMillis());
+}
+
 void DevicePresent(const uint32_t* pixels, int width, int height)
 {
+    if (SurfacePresent) {
+        PresentToSurface(pixels, width, height);
+        return;
+    }
     if (!Renderer)
         return;
     // The frame is stored bottom row first: rows go into the texture flipped.
@@ -259,6 +413,8 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
         PaceTo60();
     SDL_RenderPresent(Renderer);
     SDL_PumpEvents();
+    if (StatsHook)
+        StatsHook(PreciseMillis());
 }
 
 static int KeyCode(SDL_Keycode sym)
@@ -283,8 +439,11 @@ int DevicePollKeys(DeviceKey* out, int max)
             int k = KeyCode(e.key.keysym.sym);
             if (k >= 0)
                 out[n++] = {k, e.type == SDL_KEYDOWN};
-        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && Renderer) {
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+                   (Renderer || SurfacePresent)) {
             FitShownArea();
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && SurfacePresent) {
+            SDL_UpdateWindowSurface(Window); // the black bars too, which frames never touch
         }
     }
     return n;
@@ -358,6 +517,8 @@ void DeviceMessage(const char* title, const char* text)
 
 void DeviceExit(int status)
 {
+    if (StatsExit)
+        StatsExit();
     SDL_Quit();
     std::fflush(nullptr);
     std::exit(status);

@@ -5,6 +5,7 @@
 
 #include "platform/device.h"
 #include "platform/internal.h"
+#include "platform/resample.h"
 #include "platform/sound_store.h"
 
 constexpr int ChannelCount = 32;
@@ -15,6 +16,7 @@ constexpr uint32_t GenerationLimit = 0x7fff;
 struct Sound
 {
     std::vector<int16_t> Samples; // interleaved stereo at 44100 Hz
+    std::shared_ptr<const ResampleSource> Source; // instead of Samples: converted while it plays
     int Volume = 100;             // 0..100
     int Channel = -1;             // channel it was last started on, or -1
     uint32_t Generation = 0;      // bumped at release so old handles stop matching
@@ -26,6 +28,7 @@ struct Sound
 struct Channel
 {
     const int16_t* Samples = nullptr; // interleaved stereo
+    const ResampleSource* Source = nullptr; // or this, converted a chunk at a time
     int64_t Frames = 0;               // length in sample frames
     int64_t Position = 0;             // next frame to mix
     int32_t Factor = 128;             // volume x 128 / 100
@@ -37,6 +40,7 @@ static std::vector<Sound> Sounds;        // the table; index = slot
 static std::vector<int32_t> FreeSlots;   // released slots ready for reuse
 static Channel Channels[ChannelCount];   // shared with the audio thread
 static int32_t MixBuffer[MixChunk * 2];  // wide sums before the one clamp
+static int16_t StreamBuffer[MixChunk * 2]; // one chunk of a sound converted while it plays
 static bool AudioOpen = false;           // StartAudio succeeded and no StopAudio since
 
 static Sound* FindSound(SoundHandle s)
@@ -63,7 +67,8 @@ static Channel* PlayingChannel(SoundHandle s, const Sound& sound)
 
 static int32_t VolumeFactor(int volume) { return volume * 128 / 100; }
 
-SoundHandle AddSound(std::vector<int16_t>&& samples)
+// A free slot of the table, made live at volume 100 and not on a channel.
+static Sound* NewSound()
 {
     int32_t slot;
     if (!FreeSlots.empty()) {
@@ -71,16 +76,43 @@ SoundHandle AddSound(std::vector<int16_t>&& samples)
         FreeSlots.pop_back();
     } else {
         if (int32_t(Sounds.size()) >= SlotLimit)
-            return 0;
+            return nullptr;
         slot = int32_t(Sounds.size());
         Sounds.emplace_back();
     }
     Sound& sound = Sounds[size_t(slot)];
-    sound.Samples = std::move(samples);
     sound.Volume = 100;
     sound.Channel = -1;
     sound.Live = true;
-    return SoundHandle((sound.Generation << 16) | uint32_t(slot + 1));
+    return &sound;
+}
+
+static SoundHandle HandleOf(const Sound& sound)
+{
+    return SoundHandle((sound.Generation << 16) | uint32_t(&sound - Sounds.data() + 1));
+}
+
+SoundHandle AddSound(std::vector<int16_t>&& samples)
+{
+    Sound* sound = NewSound();
+    if (!sound)
+        return 0;
+    sound->Samples = std::move(samples);
+    return HandleOf(*sound);
+}
+
+SoundHandle AddStreamedSound(std::shared_ptr<const ResampleSource> source)
+{
+    Sound* sound = NewSound();
+    if (!sound)
+        return 0;
+    sound->Source = std::move(source);
+    return HandleOf(*sound);
+}
+
+static int64_t FramesOf(const Sound& sound)
+{
+    return sound.Source ? ResampledFrames(*sound.Source) : int64_t(sound.Samples.size() / 2);
 }
 
 void MixAudio(int16_t* out, int frames)
@@ -95,6 +127,10 @@ void MixAudio(int16_t* out, int frames)
                 continue;
             int64_t count = std::min<int64_t>(n, ch.Frames - ch.Position);
             const int16_t* src = ch.Samples + 2 * ch.Position;
+            if (ch.Source) {
+                ResampleRange(*ch.Source, ch.Position, count, StreamBuffer);
+                src = StreamBuffer;
+            }
             int32_t factor = ch.Factor;
             for (int64_t i = 0; i < 2 * count; ++i)
                 MixBuffer[i] += src[i] * factor / 128;
@@ -127,7 +163,7 @@ void StopAudio()
     for (size_t slot = 0; slot < Sounds.size(); ++slot) {
         const Sound& sound = Sounds[slot];
         if (sound.Live)
-            ReleaseSound(SoundHandle((sound.Generation << 16) | uint32_t(slot + 1)));
+            ReleaseSound(HandleOf(sound));
     }
 }
 
@@ -156,7 +192,8 @@ void StartSound(SoundHandle s)
             continue;
         Channel& ch = Channels[i];
         ch.Samples = sound->Samples.data();
-        ch.Frames = int64_t(sound->Samples.size() / 2);
+        ch.Source = sound->Source.get();
+        ch.Frames = FramesOf(*sound);
         ch.Position = 0;
         ch.Factor = VolumeFactor(sound->Volume);
         ch.Paused = false;
@@ -227,6 +264,7 @@ void ReleaseSound(SoundHandle s)
         return;
     HaltSound(s);
     std::vector<int16_t>().swap(sound->Samples);
+    sound->Source.reset();
     sound->Live = false;
     sound->Channel = -1;
     ++sound->Generation;
@@ -237,5 +275,5 @@ void ReleaseSound(SoundHandle s)
 int64_t SoundLengthFrames(SoundHandle s)
 {
     const Sound* sound = FindSound(s);
-    return sound ? int64_t(sound->Samples.size() / 2) : 0;
+    return sound ? FramesOf(*sound) : 0;
 }

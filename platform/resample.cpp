@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
-#include <thread>
 
 #include "platform/resample.h"
 #include "platform/sound_store.h"
@@ -18,11 +18,6 @@ constexpr double ZeroCrossings = 28; // sinc lobes kept on each side of the cent
 constexpr double KaiserBeta = 8.0;   // window shape: about 80 dB of stop-band rejection
 constexpr int64_t MaxPhases = 4096;  // rational ratios with more phases use this grid
 constexpr double Pi = 3.14159265358979323846;
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool HaveThreads = false; // a plain WebAssembly build: one thread only
-#else
-constexpr bool HaveThreads = true;
-#endif
 
 using Vec4 = float __attribute__((vector_size(16)));
 
@@ -101,8 +96,6 @@ void PadInPlace(std::vector<float>& channel, const Filter& f)
     channel.resize(channel.size() + size_t(f.Taps) + 2, 0.0f);
 }
 
-void Free(std::vector<float>& channel) { std::vector<float>().swap(channel); }
-
 float Dot(const float* x, const float* c, int taps)
 {
     // Two four-lane accumulators; loads go through memcpy as rows and
@@ -121,32 +114,19 @@ float Dot(const float* x, const float* c, int taps)
     return (a[0] + a[1]) + (a[2] + a[3]);
 }
 
-// Whole-number up-sampling (Down = 1, as 22050 -> 44100): output L m + p is
-// row p against inputs m + 1 onwards, so for a block of m each tap is one
-// long multiply-add down the input, which the compiler vectorises.
-void UpsampleWhole(const Filter& f, const std::vector<float>& padded, int64_t outFrames, int16_t* out)
+// sums[i] = row p of the taps against input[i] onwards, for i < count: each
+// tap is one long multiply-add down the input, which the compiler vectorises.
+void SumRow(const Filter& f, int64_t p, const float* input, int64_t count, float* sums)
 {
-    constexpr int64_t Block = 1024;
-    float sums[Block]; // one block of outputs, on this thread's stack
-    const int64_t up = f.Up;
-    for (int64_t m0 = 0; m0 * up < outFrames; m0 += Block) {
-        for (int64_t p = 0; p < up; ++p) {
-            int64_t count = std::min(Block, (outFrames - p + up - 1) / up - m0);
-            if (count <= 0)
-                continue;
-            std::fill(sums, sums + count, 0.0f);
-            const float* row = &f.Coefficients[size_t(p) * size_t(f.Taps)];
-            // Four taps per pass so each sum is loaded and stored a quarter as often.
-            for (int j = 0; j < f.Taps; j += 4) {
-                const float c0 = row[j], c1 = row[j + 1], c2 = row[j + 2], c3 = row[j + 3];
-                const float* __restrict x = &padded[size_t(m0 + 1 + j)];
-                float* __restrict acc = sums;
-                for (int64_t i = 0; i < count; ++i)
-                    acc[i] += c0 * x[i] + c1 * x[i + 1] + c2 * x[i + 2] + c3 * x[i + 3];
-            }
-            for (int64_t i = 0; i < count; ++i)
-                out[2 * (up * (m0 + i) + p)] = ToSample(sums[i]);
-        }
+    std::fill(sums, sums + count, 0.0f);
+    const float* row = &f.Coefficients[size_t(p) * size_t(f.Taps)];
+    // Four taps per pass so each sum is loaded and stored a quarter as often.
+    for (int j = 0; j < f.Taps; j += 4) {
+        const float c0 = row[j], c1 = row[j + 1], c2 = row[j + 2], c3 = row[j + 3];
+        const float* __restrict x = input + j;
+        float* __restrict acc = sums;
+        for (int64_t i = 0; i < count; ++i)
+            acc[i] += c0 * x[i] + c1 * x[i + 1] + c2 * x[i + 2] + c3 * x[i + 3];
     }
 }
 
@@ -169,6 +149,12 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
         }
         return true;
     }
+    if (auto source = MakeResampleSource(left, right, rate)) {
+        // Whole-number up-sampling: the converter that also serves a sound while it plays.
+        out.resize(size_t(ResampledFrames(*source)) * 2);
+        ResampleRange(*source, 0, ResampledFrames(*source), out.data());
+        return true;
+    }
     Filter f = MakeFilter(rate);
     int64_t outFrames = (frames * f.Up + f.Down - 1) / f.Down; // covers the whole source
     out.resize(size_t(outFrames) * 2);
@@ -177,27 +163,6 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
         PadInPlace(right, f);
     const std::vector<float>& paddedLeft = left;
     const std::vector<float>& paddedRight = right;
-    // Below 11 Hz the whole-number factor exceeds the table's rows (a rate of
-    // 10 Hz would need 4410): those go the general way, which rounds phases.
-    if (f.Down == 1 && f.Phases == f.Up) {
-        // The channels are independent: the right one converts on a second
-        // thread, which halves the music's share of start-up.
-        std::thread second;
-        if (!mono && HaveThreads)
-            second = std::thread([&] { UpsampleWhole(f, paddedRight, outFrames, out.data() + 1); });
-        UpsampleWhole(f, paddedLeft, outFrames, out.data());
-        if (second.joinable())
-            second.join();
-        else if (!mono)
-            UpsampleWhole(f, paddedRight, outFrames, out.data() + 1);
-        Free(left);
-        Free(right);
-        if (mono) {
-            for (int64_t k = 0; k < outFrames; ++k)
-                out[size_t(2 * k + 1)] = out[size_t(2 * k)];
-        }
-        return true;
-    }
     for (int64_t k = 0; k < outFrames; ++k) {
         // Output k sits at input position k x Down / Up = n + rem / Up.
         int64_t position = k * f.Down;
@@ -215,4 +180,122 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
         out[size_t(2 * k + 1)] = mono ? out[size_t(2 * k)] : ToSample(Dot(&paddedRight[size_t(n + 1)], row, f.Taps));
     }
     return true;
+}
+
+// ---- conversion while playing ------------------------------------------------
+
+struct ResampleSource
+{
+    Filter Taps;                   // whole-number up-sampling only
+    bool Mono = false;             // one channel, played on both sides
+    int64_t Frames = 0;            // output frames, as ConvertToOutput would make
+    SourceFetch Fetch = nullptr;   // reads source frames into a window
+    std::shared_ptr<void> Context; // what Fetch reads from
+};
+
+std::shared_ptr<const ResampleSource> MakeStreamedSource(int64_t rate, int64_t sourceFrames, bool mono,
+                                                         SourceFetch fetch, std::shared_ptr<void> context)
+{
+    if (rate < 1 || rate >= OutputRate || OutputRate % rate != 0 || sourceFrames < 0)
+        return nullptr;
+    auto source = std::make_shared<ResampleSource>();
+    source->Taps = MakeFilter(rate);
+    if (source->Taps.Taps > 128)
+        return nullptr; // more than the playing converter's window holds
+    // Below 11 Hz the whole-number factor exceeds the table's rows (a rate of
+    // 10 Hz would need 4410): those go the general way, which rounds phases.
+    if (source->Taps.Phases != source->Taps.Up)
+        return nullptr;
+    source->Mono = mono;
+    source->Frames = sourceFrames * source->Taps.Up;
+    source->Fetch = fetch;
+    source->Context = std::move(context);
+    return source;
+}
+
+namespace {
+
+// A sound decoded whole at load: its two channels as they came.
+struct HeldChannels
+{
+    std::vector<float> Left, Right; // Right empty for mono
+};
+
+// Reads held channels, with the zeros ConvertToOutput pads around the sound
+// (Half in front, the rest behind) written as zeros here.
+void ReadHeld(void* context, int64_t first, int64_t count, float* left, float* right)
+{
+    auto& held = *static_cast<HeldChannels*>(context);
+    int64_t size = int64_t(held.Left.size());
+    for (int64_t i = 0; i < count; ++i) {
+        int64_t k = first + i;
+        bool inside = k >= 0 && k < size;
+        left[i] = inside ? held.Left[size_t(k)] : 0.0f;
+        if (right)
+            right[i] = inside ? held.Right[size_t(k)] : 0.0f;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& left, std::vector<float>& right,
+                                                         int64_t rate)
+{
+    if (rate < 1 || rate >= OutputRate || OutputRate % rate != 0 || (!right.empty() && right.size() != left.size()))
+        return nullptr;
+    auto held = std::make_shared<HeldChannels>();
+    auto source = MakeStreamedSource(rate, int64_t(left.size()), right.empty(), ReadHeld, held);
+    if (source) {
+        held->Left = std::move(left);
+        held->Right = std::move(right);
+    }
+    return source;
+}
+
+int64_t ResampledFrames(const ResampleSource& source) { return source.Frames; }
+
+namespace {
+
+// Whole-number up-sampling (Down = 1, as 22050 -> 44100): output L m + p is
+// row p against source samples m + 1 - Half onwards; `window` holds the
+// source from mFirst + 1 - Half on. Writes out[0], out[2], ... for output
+// frames first .. first + count - 1.
+constexpr int64_t RangeChunk = 512;
+void UpsampleWindow(const Filter& f, const float* window, int64_t mFirst, int64_t first, int64_t count, int16_t* out)
+{
+    const int64_t up = f.Up;
+    float sums[RangeChunk];
+    int64_t mLast = (first + count - 1) / up;
+    for (int64_t p = 0; p < up; ++p) {
+        // The m with mFirst <= m <= mLast whose output up m + p lies in the run.
+        int64_t m0 = up * mFirst + p >= first ? mFirst : mFirst + 1;
+        int64_t m1 = up * mLast + p < first + count ? mLast : mLast - 1;
+        if (m1 < m0)
+            continue;
+        SumRow(f, p, window + (m0 - mFirst), m1 - m0 + 1, sums);
+        for (int64_t m = m0; m <= m1; ++m)
+            out[2 * (up * m + p - first)] = ToSample(sums[m - m0]);
+    }
+}
+
+} // namespace
+
+void ResampleRange(const ResampleSource& source, int64_t first, int64_t count, int16_t* out)
+{
+    const Filter& f = source.Taps;
+    float left[RangeChunk + 128], right[RangeChunk + 128]; // inputs of one run plus one row of taps
+    for (int64_t done = 0; done < count; done += RangeChunk) {
+        int64_t n = std::min(RangeChunk, count - done), at = first + done;
+        int16_t* o = out + 2 * done;
+        int64_t mFirst = at / f.Up, mLast = (at + n - 1) / f.Up;
+        int64_t reach = mLast - mFirst + int64_t(f.Taps);
+        source.Fetch(source.Context.get(), mFirst + 1 - f.Half, reach, left, source.Mono ? nullptr : right);
+        UpsampleWindow(f, left, mFirst, at, n, o);
+        if (source.Mono) {
+            for (int64_t k = 0; k < n; ++k)
+                o[2 * k + 1] = o[2 * k];
+        } else {
+            UpsampleWindow(f, right, mFirst, at, n, o + 1);
+        }
+    }
 }

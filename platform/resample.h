@@ -2,6 +2,7 @@
 // sound decoder only.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Source rates the decoders accept (Hz). Telephone sound to studio masters covers every
@@ -17,3 +18,23 @@ constexpr int64_t MaxSourceRate = 192000;
 // padded in place and freed as soon as they are converted.
 bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_t rate,
                      std::vector<int16_t>& out);
+
+// A sound kept at its source rate and converted while it plays, so a long
+// one (the music) costs no conversion at load. Only for whole-number
+// up-sampling (22050 -> 44100); nullptr otherwise, and then ConvertToOutput
+// serves.
+struct ResampleSource;
+
+// Reads source frames first .. first + count - 1 (first may be negative, the
+// run may pass the end: zeros there) into left and, unless null, right.
+// Called on the audio thread, one call at a time per source; no allocation.
+using SourceFetch = void (*)(void* context, int64_t first, int64_t count, float* left, float* right);
+std::shared_ptr<const ResampleSource> MakeStreamedSource(int64_t rate, int64_t sourceFrames, bool mono,
+                                                         SourceFetch fetch, std::shared_ptr<void> context);
+// A sound decoded whole: takes the channels when it succeeds.
+std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& left, std::vector<float>& right,
+                                                         int64_t rate);
+int64_t ResampledFrames(const ResampleSource& source);
+// Output frames first .. first + count - 1, interleaved stereo, exactly the
+// samples ConvertToOutput writes there. No allocation: the audio thread calls it.
+void ResampleRange(const ResampleSource& source, int64_t first, int64_t count, int16_t* out);

@@ -169,6 +169,112 @@ bool ReadVorbis(const uint8_t* data, size_t size, Decoded& out)
     return ok;
 }
 
+// ---- decoding while it plays ------------------------------------------------------
+// The music is most of start-up: decoding all of it at load is the whole
+// floor, and its samples fill tens of megabytes. A long stream that the mixer
+// can convert while it plays is instead decoded while it plays, a packet
+// ahead of the mixer. libvorbisfile seeks sample-exactly and primes the
+// overlap from the packet before, so after a skip the samples are the very
+// ones one pass from the start gives.
+
+constexpr ogg_int64_t StreamFrames = ogg_int64_t(1) << 20; // shorter sounds decode at load
+constexpr size_t KeptFrames = 32768; // decoded frames held: a window and a packet, with room
+
+struct VorbisReader
+{
+    MemoryStream Stream;            // the embedded bytes; must not move while File is open
+    OggVorbis_File File;
+    int Channels = 0;
+    ogg_int64_t Total = 0;          // frames the stream holds
+    ogg_int64_t Held = 0;           // source frame of Left[0] and Right[0]
+    std::vector<float> Left, Right; // decoded frames from Held on; capacity fixed at open
+};
+
+void CloseReader(VorbisReader* r)
+{
+    ov_clear(&r->File);
+    delete r;
+}
+
+// Decodes on until frame `end` is held or the stream ends; false on an error.
+bool DecodeUpTo(VorbisReader& r, ogg_int64_t end)
+{
+    while (r.Held + ogg_int64_t(r.Left.size()) < end) {
+        float** pcm = nullptr;
+        int link = 0;
+        long want = long(std::min<size_t>(4096, KeptFrames - r.Left.size()));
+        long n = ov_read_float(&r.File, &pcm, int(want), &link);
+        if (n == OV_HOLE)
+            continue;
+        if (n <= 0)
+            return false;
+        r.Left.insert(r.Left.end(), pcm[0], pcm[0] + n);
+        if (r.Channels >= 2)
+            r.Right.insert(r.Right.end(), pcm[1], pcm[1] + n);
+    }
+    return true;
+}
+
+// Source frames first .. first + count - 1 into left (and right); zeros
+// outside the stream. Runs on the audio thread: the buffers never grow.
+void ReadFrames(void* context, int64_t first, int64_t count, float* left, float* right)
+{
+    auto& r = *static_cast<VorbisReader*>(context);
+    std::fill(left, left + count, 0.0f);
+    if (right)
+        std::fill(right, right + count, 0.0f);
+    ogg_int64_t from = std::max<ogg_int64_t>(first, 0), to = std::min<ogg_int64_t>(first + count, r.Total);
+    if (to <= from)
+        return;
+    ogg_int64_t heldEnd = r.Held + ogg_int64_t(r.Left.size());
+    if (from < r.Held || from > heldEnd + 4096 || to - from > ogg_int64_t(KeptFrames) / 2) {
+        // A skip: start decoding again at the first frame wanted.
+        if (ov_pcm_seek(&r.File, from) != 0)
+            return;
+        r.Held = from;
+        r.Left.clear();
+        r.Right.clear();
+    } else if (from - r.Held > ogg_int64_t(KeptFrames) / 2) {
+        // Let go of what is behind, so the next packet fits.
+        size_t drop = size_t(from - r.Held);
+        r.Left.erase(r.Left.begin(), r.Left.begin() + long(drop));
+        if (r.Channels >= 2)
+            r.Right.erase(r.Right.begin(), r.Right.begin() + long(drop));
+        r.Held = from;
+    }
+    DecodeUpTo(r, to);
+    ogg_int64_t end = std::min<ogg_int64_t>(to, r.Held + ogg_int64_t(r.Left.size()));
+    for (ogg_int64_t k = from; k < end; ++k) {
+        left[k - first] = r.Left[size_t(k - r.Held)];
+        if (right)
+            right[k - first] = r.Channels >= 2 ? r.Right[size_t(k - r.Held)] : r.Left[size_t(k - r.Held)];
+    }
+}
+
+// A long, seekable, single-format stream the mixer converts while it plays,
+// or null: then it is decoded whole at load as any other.
+std::shared_ptr<const ResampleSource> OpenStreamed(const uint8_t* data, size_t size)
+{
+    auto* r = new VorbisReader{};
+    r->Stream = {data, size, 0};
+    ov_callbacks callbacks{StreamRead, StreamSeek, nullptr, StreamTell};
+    if (ov_open_callbacks(&r->Stream, &r->File, nullptr, 0, callbacks) != 0) {
+        delete r;
+        return nullptr;
+    }
+    std::shared_ptr<VorbisReader> reader(r, CloseReader);
+    const vorbis_info* info = ov_info(&r->File, -1);
+    r->Total = ov_pcm_total(&r->File, -1);
+    if (!info || info->channels < 1 || !ov_seekable(&r->File) || ov_streams(&r->File) != 1 ||
+        r->Total < StreamFrames || r->Total > (ogg_int64_t(1) << 24))
+        return nullptr;
+    r->Channels = info->channels;
+    r->Left.reserve(KeptFrames);
+    if (r->Channels >= 2)
+        r->Right.reserve(KeptFrames);
+    return MakeStreamedSource(info->rate, r->Total, r->Channels < 2, ReadFrames, reader);
+}
+
 } // namespace
 
 SoundHandle SoundFromMemory(const uint8_t* data, size_t size)
@@ -177,11 +283,20 @@ SoundHandle SoundFromMemory(const uint8_t* data, size_t size)
     if (!data || size == 0)
         return 0;
     Decoded decoded;
+    bool wave = size >= 4 && std::memcmp(data, "RIFF", 4) == 0;
+    if (!wave) {
+        if (auto source = OpenStreamed(data, size))
+            return AddStreamedSound(std::move(source));
+    }
     // Bytes that begin as a RIFF file are judged as WAVE only.
-    bool ok = (size >= 4 && std::memcmp(data, "RIFF", 4) == 0) ? ReadWave(data, size, decoded)
-                                                                : ReadVorbis(data, size, decoded);
+    bool ok = wave ? ReadWave(data, size, decoded) : ReadVorbis(data, size, decoded);
+    if (!ok)
+        return 0;
+    // Whole-number up-sampling is converted as it plays.
+    if (auto source = MakeResampleSource(decoded.Left, decoded.Right, decoded.Rate))
+        return AddStreamedSound(std::move(source));
     std::vector<int16_t> samples;
-    if (!ok || !ConvertToOutput(decoded.Left, decoded.Right, decoded.Rate, samples))
+    if (!ConvertToOutput(decoded.Left, decoded.Right, decoded.Rate, samples))
         return 0;
     return AddSound(std::move(samples));
 }

@@ -3,8 +3,13 @@
 #include <cstdio>
 
 #include "platform/device_sdl.h"
+#include "shell/playback_stats.h"
 #include "shell/program.h"
 #include "shell/viewer_options.h"
+
+static void OnPresent(double atMs) { NotePresent(atMs, DeviceSleptMs()); }
+
+static void OnExit() { PrintPlaybackStats(stdout, DeviceRendererName(), DeviceRefreshHz(), DeviceFramePeriodMs()); }
 
 int main(int argc, char** argv)
 {
@@ -23,5 +28,7 @@ int main(int argc, char** argv)
         return 0;
     }
     DeviceUseWindow(options.WindowScale);
+    if (options.Stats)
+        DeviceCollectStats(OnPresent, OnExit);
     return QuillmoorMain();
 }

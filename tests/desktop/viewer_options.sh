@@ -65,7 +65,10 @@ for scale in 1 2; do
   [ -n "${QUILLMOOR_SHOT_DIR:-}" ] && cp "$work/win$scale.png" "$QUILLMOOR_SHOT_DIR/window$scale.png"
   mean=$(convert "$work/win$scale.png" -colorspace gray -format '%[fx:mean]' info:)
   check "scale $scale: the window shows the picture (mean $mean)" 'awk "BEGIN{exit !($mean > 0.02)}"'
-  xdotool key --window "$win" Escape
+  # To the focused window: with --window, xdotool looks the window up again
+  # between press and release, and a show that ends at once on the press
+  # leaves Escape held in the X server for the next run.
+  xdotool key Escape
   wait_gone $pid 5
   wait $pid
   status=$?
@@ -87,7 +90,7 @@ right=$(convert "$work/wide.png" -crop 270x480+930+0 -format '%[fx:maxima.intens
 middle=$(convert "$work/wide.png" -crop 640x480+280+0 -colorspace gray -format '%[fx:mean]' info:)
 check "bars left and right are black ($left, $right)" 'awk "BEGIN{exit !($left == 0 && $right == 0)}"'
 check "the 4:3 middle shows the picture (mean $middle)" 'awk "BEGIN{exit !($middle > 0.02)}"'
-xdotool key --window "$win" Escape
+xdotool key Escape
 wait_gone $pid 5
 wait $pid
 check "Escape exits 0 after a resize" '[ $? -eq 0 ]'

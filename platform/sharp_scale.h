@@ -1,0 +1,31 @@
+// Sharp scaling on the CPU, for displays without a GPU: the frame is scaled
+// by the largest whole multiple that fits with nearest sampling, then one
+// bilinear step to the exact size, as a GPU samples a texture with linear
+// filtering. No SDL: the desktop device hands it a window surface's pixels.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// Column and row tables of one source size to one destination size; built
+// when the window's size changes, read every frame.
+struct SharpScalePlan
+{
+    int SourceW = 0, SourceH = 0; // the frame
+    int DestW = 0, DestH = 0;     // the shown area
+    int Multiple = 1;             // whole-multiple step before the smooth one
+    std::vector<int> Column;      // per destination column: left source column
+    std::vector<int> ColumnNext;  // the column it blends with (itself when not blending)
+    std::vector<uint32_t> ColumnWeight; // 0..256: share of ColumnNext
+    std::vector<int> Row;         // per destination row: upper source row, counted from the top
+    std::vector<uint32_t> RowWeight;    // 0..256: share of the row below
+    std::vector<uint32_t> Scratch;      // two horizontally scaled rows
+};
+
+// dw x dh at least 1 x 1. Weights are rounded to 1/256.
+void PlanSharpScale(SharpScalePlan& plan, int sw, int sh, int dw, int dh);
+
+// Writes the destination: pixels are the frame, bottom row first, red in the
+// lowest byte; each destination row starts `pitch` bytes after the last.
+// swapRedBlue puts blue in the lowest byte instead (X11's usual 24-bit
+// visual), so no format conversion is ever needed after this.
+void RunSharpScale(SharpScalePlan& plan, const uint32_t* pixels, uint8_t* dest, int pitch, bool swapRedBlue);

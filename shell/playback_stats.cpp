@@ -1,0 +1,76 @@
+// Playback figures: present intervals kept per slot, and the process's CPU
+// time from the first show frame to the end.
+#include "shell/playback_stats.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "shell/program.h"
+#include "shell/timeline.h"
+
+static std::vector<double> SlotIntervals[SlotCount]; // ms between presents, by the slot of the later frame
+static double LastPresentMs = -1;                    // the previous present, -1 before the first
+static double StartupMs = -1;                        // program start to the first present, sleeps left out
+static double ShowStartMs = -1;                      // the first show frame's present
+static double ShowStartCpuMs = 0;                    // process CPU time (user + system) then
+static double LastShowPresentMs = -1;                // the last show frame's present
+
+static double ProcessCpuMs()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
+void NotePresent(double atMs, double sleptMs)
+{
+    if (StartupMs < 0)
+        StartupMs = atMs - sleptMs;
+    if (CurrentPhase == Phase::Show) {
+        if (ShowStartMs < 0) {
+            ShowStartMs = atMs;
+            ShowStartCpuMs = ProcessCpuMs();
+        } else {
+            SlotIntervals[SceneSlot].push_back(atMs - LastPresentMs);
+        }
+        LastShowPresentMs = atMs;
+    }
+    LastPresentMs = atMs;
+}
+
+// Nearest-rank on the sorted intervals, as the capture tool reports its own.
+static double Percentile99(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t i = size_t(0.99 * double(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+std::string SlotStatsLine(int slot, const std::vector<double>& intervalsMs, double periodMs)
+{
+    if (intervalsMs.empty())
+        return "";
+    double mean = std::accumulate(intervalsMs.begin(), intervalsMs.end(), 0.0) / double(intervalsMs.size());
+    long late = std::count_if(intervalsMs.begin(), intervalsMs.end(), [&](double t) { return t > 1.5 * periodMs; });
+    char line[256];
+    std::snprintf(line, sizeof line, "slot=%d scene=%s frames=%zu mean_interval_ms=%.3f p99_interval_ms=%.3f late=%ld",
+                  slot, SceneName(slot), intervalsMs.size(), mean, Percentile99(intervalsMs), late);
+    return line;
+}
+
+void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double periodMs)
+{
+    for (int k = 0; k < SlotCount; k++)
+        if (!SlotIntervals[k].empty())
+            std::fprintf(out, "%s\n", SlotStatsLine(k, SlotIntervals[k], periodMs).c_str());
+    std::fprintf(out, "startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
+    double wall = LastShowPresentMs - ShowStartMs;
+    double cpu = ShowStartMs < 0 || wall <= 0 ? 0.0 : 100.0 * (ProcessCpuMs() - ShowStartCpuMs) / wall;
+    std::fprintf(out, "cpu_percent=%.1f\n", cpu);
+    std::fprintf(out, "renderer=%s\n", renderer);
+    std::fprintf(out, "refresh_hz=%d\n", refreshHz);
+    std::fflush(out);
+}

@@ -1,0 +1,49 @@
+// The desktop's --stats figures: the per-slot line's format, and which
+// present intervals count as late (longer than 1.5 display periods).
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "shell/playback_stats.h"
+
+namespace {
+
+struct Case
+{
+    std::vector<double> Intervals;
+    double Period;
+    const char* Line;
+};
+
+TEST(SlotStatsLine, CountsLateIntervalsAndFormatsTheLine)
+{
+    const double p60 = 1000.0 / 60.0;
+    const Case cases[] = {
+        {{16.6, 16.7, 16.8}, p60, "slot=3 scene=StaticNoiseScene frames=3 mean_interval_ms=16.700 p99_interval_ms=16.800 late=0"},
+        // 1.5 periods of 60 Hz is 25 ms: exactly that is not late, a hair more is.
+        {{25.0, 25.001, 16.7, 60.0}, p60, "slot=3 scene=StaticNoiseScene frames=4 mean_interval_ms=31.675 p99_interval_ms=60.000 late=2"},
+        // A stall of a third of a second is one late frame, however long.
+        {{16.7, 333.3, 16.7}, p60, "slot=3 scene=StaticNoiseScene frames=3 mean_interval_ms=122.233 p99_interval_ms=333.300 late=1"},
+        // At 144 Hz a 60 Hz rhythm is late every frame.
+        {{16.7, 16.7}, 1000.0 / 144.0, "slot=3 scene=StaticNoiseScene frames=2 mean_interval_ms=16.700 p99_interval_ms=16.700 late=2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SlotStatsLine(3, c.Intervals, c.Period), c.Line);
+}
+
+TEST(SlotStatsLine, ASlotWithoutFramesHasNoLine) { EXPECT_EQ(SlotStatsLine(0, {}, 16.7), ""); }
+
+TEST(PrintPlaybackStats, EndsWithStartupCpuRendererAndRefresh)
+{
+    NotePresent(600.0, 500.0); // the first frame, after a 500 ms settle
+    char buffer[4096] = {};
+    FILE* out = fmemopen(buffer, sizeof buffer, "w");
+    ASSERT_NE(out, nullptr);
+    PrintPlaybackStats(out, "software/opengl/llvmpipe", 0, 1000.0 / 60.0);
+    std::fclose(out);
+    EXPECT_TRUE(std::regex_match(std::string(buffer), std::regex("startup_ms=100\\.0\ncpu_percent=[0-9]+\\.[0-9]\n"
+                                                                 "renderer=software/opengl/llvmpipe\nrefresh_hz=0\n")))
+        << buffer;
+}
+
+} // namespace
