@@ -27,7 +27,9 @@ struct Filter
     int64_t Phases = 1;              // rows of Coefficients
     int64_t Half = 0;                // input samples of reach before the output position
     int Taps = 0;                    // per row, a multiple of 8
+    double Cut = 0;                  // low-pass cutoff, cycles per input sample
     std::vector<float> Coefficients; // Phases x Taps
+    std::vector<uint8_t> Built;      // rows made so far, where they are made on first use
 };
 
 double BesselI0(double x)
@@ -48,13 +50,33 @@ double Kernel(double tau, double fcut, double halfWidth)
     double x = tau / halfWidth;
     if (std::fabs(x) >= 1.0)
         return 0.0;
-    double window = BesselI0(KaiserBeta * std::sqrt(1.0 - x * x)) / BesselI0(KaiserBeta);
+    static const double WindowPeak = BesselI0(KaiserBeta); // the same for every tap
+    double window = BesselI0(KaiserBeta * std::sqrt(1.0 - x * x)) / WindowPeak;
     double a = 2.0 * fcut * tau;
     double sinc = a == 0.0 ? 1.0 : std::sin(Pi * a) / (Pi * a);
     return 2.0 * fcut * sinc * window;
 }
 
-Filter MakeFilter(int64_t rate)
+// Row p of the taps: the windowed sinc at that phase, scaled to exact unity
+// gain at DC.
+void BuildRow(Filter& f, int64_t p)
+{
+    float* row = &f.Coefficients[size_t(p) * size_t(f.Taps)];
+    double phase = double(p) / double(f.Phases), sum = 0.0;
+    for (int j = 0; j < f.Taps; ++j) {
+        // Tap j reads input sample n - Half + 1 + j for output position n + phase.
+        double k = Kernel(phase + double(f.Half - 1 - j), f.Cut, double(f.Half));
+        row[j] = float(k);
+        sum += k;
+    }
+    for (int j = 0; j < f.Taps; ++j)
+        row[j] = float(row[j] / sum);
+}
+
+// With everyRow false the rows are left to be made on first use (Built): a
+// rate sharing no factor with 44100 has 4096 rows of 270-odd taps, a tenth
+// of a second to make, which a sound of a few frames never reads.
+Filter MakeFilter(int64_t rate, bool everyRow = true)
 {
     Filter f;
     int64_t g = std::gcd(rate, int64_t(OutputRate));
@@ -62,23 +84,15 @@ Filter MakeFilter(int64_t rate)
     f.Down = rate / g;
     // Up-sampling keeps the source band; down-sampling must also cut what
     // the output cannot hold.
-    double fcut = 0.5 * std::min(1.0, double(f.Up) / double(f.Down)) * Cutoff;
-    f.Half = int64_t(std::ceil(ZeroCrossings / (2.0 * fcut)));
+    f.Cut = 0.5 * std::min(1.0, double(f.Up) / double(f.Down)) * Cutoff;
+    f.Half = int64_t(std::ceil(ZeroCrossings / (2.0 * f.Cut)));
     f.Taps = int((2 * f.Half + 7) / 8 * 8);
     f.Phases = std::min(f.Up, MaxPhases);
     f.Coefficients.resize(size_t(f.Phases) * size_t(f.Taps));
-    for (int64_t p = 0; p < f.Phases; ++p) {
-        float* row = &f.Coefficients[size_t(p) * size_t(f.Taps)];
-        double phase = double(p) / double(f.Phases), sum = 0.0;
-        for (int j = 0; j < f.Taps; ++j) {
-            // Tap j reads input sample n - Half + 1 + j for output position n + phase.
-            double k = Kernel(phase + double(f.Half - 1 - j), fcut, double(f.Half));
-            row[j] = float(k);
-            sum += k;
-        }
-        for (int j = 0; j < f.Taps; ++j)
-            row[j] = float(row[j] / sum); // exact unity gain at DC for every phase
-    }
+    f.Built.assign(size_t(f.Phases), everyRow ? 1 : 0);
+    if (everyRow)
+        for (int64_t p = 0; p < f.Phases; ++p)
+            BuildRow(f, p);
     return f;
 }
 
@@ -155,7 +169,7 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
         ResampleRange(*source, 0, ResampledFrames(*source), out.data());
         return true;
     }
-    Filter f = MakeFilter(rate);
+    Filter f = MakeFilter(rate, false);
     int64_t outFrames = (frames * f.Up + f.Down - 1) / f.Down; // covers the whole source
     out.resize(size_t(outFrames) * 2);
     PadInPlace(left, f);
@@ -173,6 +187,10 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
                 p = 0;
                 ++n;
             }
+        }
+        if (!f.Built[size_t(p)]) {
+            BuildRow(f, p);
+            f.Built[size_t(p)] = 1;
         }
         const float* row = &f.Coefficients[size_t(p) * size_t(f.Taps)];
         float l = Dot(&paddedLeft[size_t(n + 1)], row, f.Taps);
