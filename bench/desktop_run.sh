@@ -14,7 +14,7 @@ shot=${5:-}
 shot_at=${6:-5}
 . "$(dirname "$0")/../tests/desktop/x_server.bash"
 trap stop_x_server EXIT
-start_x_server "$size" 400
+start_x_server "$size"
 [ "$path" = auto ] && unset QUILLMOOR_PRESENT || export QUILLMOOR_PRESENT=$path
 out=$(mktemp)
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$build/quillmoor" --stats >"$out" 2>/dev/null &

@@ -71,6 +71,24 @@ static inline uint32_t Blend(uint32_t a, uint32_t b, uint32_t w)
 
 static inline uint32_t SwapRedBlue(uint32_t v) { return (v & 0xff00ff00u) | (v >> 16 & 0xffu) | (v & 0xffu) << 16; }
 
+// The same blend two pixels at a time, one 16-bit lane per byte: the
+// compiler turns it into a handful of vector instructions, and the sums stay
+// below 65536 exactly as above, so both give the same bytes.
+using Bytes = uint8_t __attribute__((vector_size(8)));
+using Lanes = uint16_t __attribute__((vector_size(16)));
+
+static inline Bytes Blend2(Bytes a, Bytes b, Lanes w)
+{
+    Lanes r = (__builtin_convertvector(a, Lanes) * (256 - w) + __builtin_convertvector(b, Lanes) * w + 128) >> 8;
+    return __builtin_convertvector(r, Bytes);
+}
+
+static inline Lanes Spread(const uint32_t* w) // two pixels' weights, each in its four lanes
+{
+    uint16_t a = uint16_t(w[0]), b = uint16_t(w[1]);
+    return Lanes{a, a, a, a, b, b, b, b};
+}
+
 // Source row `row` (from the top) scaled across into out.
 static void ScaleRow(const SharpScalePlan& plan, const uint32_t* pixels, int row, uint32_t* out, bool swap)
 {
@@ -78,13 +96,38 @@ static void ScaleRow(const SharpScalePlan& plan, const uint32_t* pixels, int row
     const int* column = plan.Column.data();
     const int* next = plan.ColumnNext.data();
     const uint32_t* weight = plan.ColumnWeight.data();
-    if (swap) {
-        for (int x = 0; x < plan.DestW; x++)
-            out[x] = SwapRedBlue(Blend(src[column[x]], src[next[x]], weight[x]));
-    } else {
-        for (int x = 0; x < plan.DestW; x++)
-            out[x] = Blend(src[column[x]], src[next[x]], weight[x]);
+    const Bytes order = swap ? Bytes{2, 1, 0, 3, 6, 5, 4, 7} : Bytes{0, 1, 2, 3, 4, 5, 6, 7};
+    int x = 0;
+    for (; x + 2 <= plan.DestW; x += 2) {
+        uint32_t a[2] = {src[column[x]], src[column[x + 1]]};
+        uint32_t b[2] = {src[next[x]], src[next[x + 1]]};
+        Bytes va, vb;
+        std::memcpy(&va, a, 8);
+        std::memcpy(&vb, b, 8);
+        Bytes v = __builtin_shuffle(Blend2(va, vb, Spread(weight + x)), order);
+        std::memcpy(out + x, &v, 8);
     }
+    for (; x < plan.DestW; x++) {
+        uint32_t v = Blend(src[column[x]], src[next[x]], weight[x]);
+        out[x] = swap ? SwapRedBlue(v) : v;
+    }
+}
+
+// out = upper and lower blended by w, two pixels at a time.
+static void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t w, int n, uint32_t* out)
+{
+    const uint32_t ws[2] = {w, w};
+    const Lanes lanes = Spread(ws);
+    int x = 0;
+    for (; x + 2 <= n; x += 2) {
+        Bytes a, b;
+        std::memcpy(&a, upper + x, 8);
+        std::memcpy(&b, lower + x, 8);
+        Bytes v = Blend2(a, b, lanes);
+        std::memcpy(out + x, &v, 8);
+    }
+    for (; x < n; x++)
+        out[x] = Blend(upper[x], lower[x], w);
 }
 
 void RunSharpScale(SharpScalePlan& plan, const uint32_t* pixels, uint8_t* dest, int pitch, bool swapRedBlue)
@@ -110,8 +153,6 @@ void RunSharpScale(SharpScalePlan& plan, const uint32_t* pixels, uint8_t* dest, 
             std::memcpy(out, upper, size_t(plan.DestW) * 4);
             continue;
         }
-        const uint32_t* lower = rowAt(r + 1);
-        for (int x = 0; x < plan.DestW; x++)
-            out[x] = Blend(upper[x], lower[x], w);
+        BlendRows(upper, rowAt(r + 1), w, plan.DestW, out);
     }
 }

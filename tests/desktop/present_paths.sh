@@ -57,7 +57,7 @@ shoot() {
 }
 
 for size in 1920x1080 1280x1024; do
-  start_x_server "$size" 300
+  start_x_server "$size"
   w=${size%x*} h=${size#*x}
   sw=$(( h * 4 / 3 < w ? h * 4 / 3 : w )); sh=$(( sw * 3 / 4 ))
   area="${sw}x${sh}+$(( (w - sw) / 2 ))+$(( (h - sh) / 2 ))"

@@ -13,7 +13,7 @@ wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/nu
 
 . "$(dirname "$0")/x_server.bash"
 trap 'stop_x_server; rm -rf "$work"' EXIT
-start_x_server 1280x1024 500
+start_x_server 1280x1024
 
 # $1: extra arguments. Cuts both intros short, lets the show run, stops the
 # process once for 0.4 s, then ends it with Escape.

@@ -1,12 +1,17 @@
 # Sourced by the desktop scripts and the desktop benchmark (not a test by
 # itself): an Xvfb screen of a given size with a window manager on it, as a
 # desktop has, taken down when the script ends.
-# usage: start_x_server WIDTHxHEIGHT FIRST_DISPLAY_NUMBER
+# usage: start_x_server WIDTHxHEIGHT
 start_x_server() {
-  local size=$1 base=$2
-  x_display=":$((base + RANDOM % 100))"
-  Xvfb "$x_display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  local size=$1 number
+  # Xvfb picks a free display itself (-displayfd), so runs side by side never
+  # meet on one server; the number is the first line it writes there.
+  number=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
   x_server=$!
+  for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.05; done
+  x_display=":$(head -n 1 "$number")"
+  rm -f "$number"
   export DISPLAY=$x_display
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >/dev/null 2>&1 &
