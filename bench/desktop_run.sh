@@ -19,7 +19,7 @@ start_x_server "$size"
 out=$(mktemp)
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$build/quillmoor" --stats >"$out" 2>/dev/null &
 pid=$!
-win=$(timeout 10 xdotool search --sync --name '^Quillmoor$' 2>/dev/null | head -1)
+win=$(find_window)
 if [ -z "$win" ]; then
   echo "no window appeared" >&2
   kill $pid 2>/dev/null

@@ -11,6 +11,7 @@ fail=0
 note() { echo "desktop: $*"; }
 # Waits up to $2 seconds for process $1 to end, checking every 50 ms.
 wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
+. "$(dirname "$0")/x_server.bash" # find_window
 check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
 
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -26,7 +27,7 @@ mode_before=$(xdpyinfo | awk '/dimensions:/{print $2}')
 # 1. Starts, draws something that is not black, Space is taken, Escape exits 0 promptly.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" "$bin" 2>"$work/err.txt" &
 pid=$!
-win=$(timeout 10 xdotool search --sync --name '^Quillmoor$' | head -1)
+win=$(find_window)
 check "window titled Quillmoor appears" '[ -n "$win" ]'
 geometry=$(xdotool getwindowgeometry "$win" 2>/dev/null | awk '/Geometry/{print $2}')
 check "window covers the screen ($geometry)" '[ "$geometry" = "1280x1024" ]'
@@ -76,7 +77,7 @@ check "no window of the show was opened" '! grep -q "fullscreen" "$work/err3.txt
 # 4. SIGTERM ends the show through its exit sequence, status 0.
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out2.raw" "$bin" 2>/dev/null &
 pid=$!
-timeout 10 xdotool search --sync --name '^Quillmoor$' >/dev/null
+find_window >/dev/null
 kill -TERM $pid
 wait_gone $pid 5
 wait $pid

@@ -38,7 +38,7 @@ shoot() {
   for try in 1 2 3; do
     QUILLMOOR_PRESENT=$1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$bin" --stats >"$work/stats-$1.txt" 2>/dev/null &
     pid=$!
-    win=$(timeout 20 xdotool search --sync --name '^Quillmoor$' 2>/dev/null | head -1)
+    win=$(find_window 20)
     for _ in $(seq 200); do
       import -window root "$2"
       [ "$(convert "$2" -format '%[fx:maxima > 0]' info:)" = 1 ] && break

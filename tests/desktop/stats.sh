@@ -20,7 +20,7 @@ start_x_server 1280x1024
 run() {
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$bin" $1 >"$work/out.txt" 2>/dev/null &
   local pid=$!
-  timeout 20 xdotool search --sync --name '^Quillmoor$' >/dev/null 2>&1
+  find_window 20 >/dev/null
   sleep 1.5
   xdotool key space
   sleep 1

@@ -10,16 +10,7 @@ display=":$((200 + RANDOM % 100))"
 fail=0
 note() { echo "viewer options: $*"; }
 check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
-# xdotool's --sync search stops with BadWindow when SDL's first, short-lived
-# window goes away under it: search again until the window stays.
-find_window() {
-  local i w
-  for i in $(seq 100); do
-    w=$(xdotool search --name '^Quillmoor$' 2>/dev/null | head -n 1)
-    if [ -n "$w" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1; then echo "$w"; return; fi
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/x_server.bash" # find_window
 # import waits for a click when it has no window: never let it.
 shot() { timeout 10 import -window "$1" "$2" || rm -f "$2"; }
 wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }

@@ -1,6 +1,6 @@
 # Sourced by the desktop scripts and the desktop benchmark (not a test by
 # itself): an Xvfb screen of a given size with a window manager on it, as a
-# desktop has, taken down when the script ends.
+# desktop has, taken down when the script ends; and the show's window on it.
 # usage: start_x_server WIDTHxHEIGHT
 start_x_server() {
   local size=$1 number
@@ -23,4 +23,17 @@ stop_x_server() {
   kill "${x_server:-}" "${x_wm:-}" 2>/dev/null
   wait "${x_server:-}" "${x_wm:-}" 2>/dev/null
   x_server="" x_wm=""
+}
+
+# The show's window id, or nothing after SECONDS (default 10). xdotool's
+# --sync search stops with BadWindow when SDL's first, short-lived window
+# goes away under it: search again until a window stays.
+find_window() {
+  local i w
+  for i in $(seq $(( ${1:-10} * 10 ))); do
+    w=$(xdotool search --name '^Quillmoor$' 2>/dev/null | head -n 1)
+    if [ -n "$w" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1; then echo "$w"; return 0; fi
+    sleep 0.1
+  done
+  return 1
 }
