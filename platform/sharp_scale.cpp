@@ -96,7 +96,6 @@ static void ScaleRow(const SharpScalePlan& plan, const uint32_t* pixels, int row
     const int* column = plan.Column.data();
     const int* next = plan.ColumnNext.data();
     const uint32_t* weight = plan.ColumnWeight.data();
-    const Bytes order = swap ? Bytes{2, 1, 0, 3, 6, 5, 4, 7} : Bytes{0, 1, 2, 3, 4, 5, 6, 7};
     int x = 0;
     for (; x + 2 <= plan.DestW; x += 2) {
         uint32_t a[2] = {src[column[x]], src[column[x + 1]]};
@@ -104,7 +103,9 @@ static void ScaleRow(const SharpScalePlan& plan, const uint32_t* pixels, int row
         Bytes va, vb;
         std::memcpy(&va, a, 8);
         std::memcpy(&vb, b, 8);
-        Bytes v = __builtin_shuffle(Blend2(va, vb, Spread(weight + x)), order);
+        Bytes v = Blend2(va, vb, Spread(weight + x));
+        if (swap) // red and blue trade places in each pixel
+            v = __builtin_shufflevector(v, v, 2, 1, 0, 3, 6, 5, 4, 7);
         std::memcpy(out + x, &v, 8);
     }
     for (; x < plan.DestW; x++) {
