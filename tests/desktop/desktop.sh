@@ -6,7 +6,6 @@ set -u
 build=${1:?build dir}
 bin="$build/quillmoor"
 work=$(mktemp -d)
-display=":$((90 + RANDOM % 100))"
 fail=0
 note() { echo "desktop: $*"; }
 # Waits up to $2 seconds for process $1 to end, checking every 50 ms.
@@ -14,14 +13,8 @@ wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/nu
 . "$(dirname "$0")/x_server.bash" # find_window
 check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb $wm 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
+start_x_server 1280x1024
+trap 'stop_x_server; rm -rf "$work"' EXIT
 mode_before=$(xdpyinfo | awk '/dimensions:/{print $2}')
 
 # 1. Starts, draws something that is not black, Space is taken, Escape exits 0 promptly.

@@ -6,7 +6,6 @@ set -u
 build=${1:?build dir}
 bin="$build/quillmoor"
 work=$(mktemp -d)
-display=":$((200 + RANDOM % 100))"
 fail=0
 note() { echo "viewer options: $*"; }
 check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
@@ -32,14 +31,8 @@ check "--version names the VERSION file's version ($version)" \
   '[[ "$version" == "quillmoor $(head -n 1 "${QUILLMOOR_SOURCE:-.}/VERSION") (built "* ]]'
 
 # 2. A window of 640 x 480 times the scale, on a desktop that has room.
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb $wm 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
+start_x_server 1600x1200
+trap 'stop_x_server; rm -rf "$work"' EXIT
 for scale in 1 2; do
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$bin" --window $scale 2>"$work/err.txt" &
   pid=$!

@@ -25,15 +25,19 @@ stop_x_server() {
   x_server="" x_wm=""
 }
 
-# The show's window id, or nothing after SECONDS (default 10). xdotool's
-# --sync search stops with BadWindow when SDL's first, short-lived window
-# goes away under it: search again until a window stays.
+# The show's window id, or nothing after SECONDS (default 10). SDL may make
+# a window and replace it at once (xdotool's --sync search then stops with
+# BadWindow): a window counts once two searches a fifth of a second apart find it.
 find_window() {
-  local i w
-  for i in $(seq $(( ${1:-10} * 10 ))); do
-    w=$(xdotool search --name '^Quillmoor$' 2>/dev/null | head -n 1)
-    if [ -n "$w" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1; then echo "$w"; return 0; fi
-    sleep 0.1
+  local i w last=""
+  for i in $(seq $(( ${1:-10} * 5 ))); do
+    w=$(xdotool search --name '^Quillmoor$' 2>/dev/null | tail -n 1)
+    if [ -n "$w" ] && [ "$w" = "$last" ] && xdotool getwindowgeometry "$w" >/dev/null 2>&1; then
+      echo "$w"
+      return 0
+    fi
+    last=$w
+    sleep 0.2
   done
   return 1
 }
