@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/device.h"
-#include "platform/device_sdl.h"
+#include "platform/viewer_device.h"
 #include "platform/sharp_scale.h"
 
 using Clock = std::chrono::steady_clock;

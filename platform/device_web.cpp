@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/device.h"
+#include "platform/viewer_device.h"
 
 static uint32_t Rgba[640 * 480];    // the frame top row first, alpha opaque, as ImageData holds it
 static DeviceMixFn Mixer = nullptr; // set while audio is open
@@ -107,6 +108,14 @@ void DeviceMessage(const char* title, const char* text)
     std::fprintf(stderr, "%s: %s\n", title, text);
     WebMessage(title, text);
 }
+
+// No command line in a page: full screen always, and no figures to collect.
+void DeviceUseWindow(int) {}
+void DeviceCollectStats(DevicePresentHook, void (*)()) {}
+double DeviceSleptMs() { return 0; }
+const char* DeviceRendererName() { return "web/canvas"; }
+int DeviceRefreshHz() { return 0; }
+double DeviceFramePeriodMs() { return 1000.0 / 60.0; }
 
 void DeviceExit(int status)
 {

@@ -2,7 +2,7 @@
 // without them it plays full screen as it always has.
 #include <cstdio>
 
-#include "platform/device_sdl.h"
+#include "platform/viewer_device.h"
 #include "shell/playback_stats.h"
 #include "shell/program.h"
 #include "shell/viewer_options.h"

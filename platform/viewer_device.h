@@ -1,4 +1,6 @@
-// Viewer choices only the desktop device honours; the show never sees them.
+// Viewer choices a device may honour, read from the desktop program's
+// command line; the show never sees them. The desktop device honours them
+// all; the browser has no command line and keeps its defaults.
 #pragma once
 
 // Before the display opens: 0 keeps full screen; 1..4 makes the full-screen
