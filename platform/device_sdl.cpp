@@ -57,6 +57,15 @@ uint64_t DeviceRandomSeed()
            uint64_t(Clock::now().time_since_epoch().count());
 }
 
+// Any exit() (a library's error handler included) runs this before the
+// static destructors free what the audio thread reads.
+static void CloseAudioAtExit()
+{
+    if (Audio)
+        SDL_CloseAudioDevice(Audio);
+    Audio = 0;
+}
+
 // ---- the display going away ---------------------------------------------------
 // Xlib's own handler for a lost connection calls exit() inside whatever X call
 // noticed it; static destructors then free the sounds while the audio thread
@@ -65,8 +74,7 @@ uint64_t DeviceRandomSeed()
 static int OnDisplayLost(void*)
 {
     std::fputs("Error: Lost the display\n", stderr);
-    if (Audio)
-        SDL_CloseAudioDevice(Audio);
+    CloseAudioAtExit();
     std::_Exit(1);
 }
 
@@ -449,14 +457,6 @@ int DevicePollKeys(DeviceKey* out, int max)
     return n;
 }
 
-// Any exit() (a library's error handler included) runs this before the
-// static destructors free what the audio thread reads.
-static void CloseAudioAtExit()
-{
-    if (Audio)
-        SDL_CloseAudioDevice(Audio);
-    Audio = 0;
-}
 
 static void SDLCALL AudioCallback(void*, Uint8* stream, int len)
 {

@@ -71,12 +71,20 @@ void BuildRow(Filter& f, int64_t p)
     }
     for (int j = 0; j < f.Taps; ++j)
         row[j] = float(row[j] / sum);
+    f.Built[size_t(p)] = 1;
 }
 
-// With everyRow false the rows are left to be made on first use (Built): a
-// rate sharing no factor with 44100 has 4096 rows of 270-odd taps, a tenth
-// of a second to make, which a sound of a few frames never reads.
-Filter MakeFilter(int64_t rate, bool everyRow = true)
+void BuildEveryRow(Filter& f)
+{
+    for (int64_t p = 0; p < f.Phases; ++p)
+        BuildRow(f, p);
+}
+
+// The filter's shape, with no rows made yet: a rate sharing no factor with
+// 44100 has 4096 rows of 270-odd taps, a tenth of a second to make, of which
+// a sound of a few frames reads a handful (BuildRow on first use); the
+// playing converter makes every row once it knows it serves (BuildEveryRow).
+Filter MakeFilter(int64_t rate)
 {
     Filter f;
     int64_t g = std::gcd(rate, int64_t(OutputRate));
@@ -89,10 +97,7 @@ Filter MakeFilter(int64_t rate, bool everyRow = true)
     f.Taps = int((2 * f.Half + 7) / 8 * 8);
     f.Phases = std::min(f.Up, MaxPhases);
     f.Coefficients.resize(size_t(f.Phases) * size_t(f.Taps));
-    f.Built.assign(size_t(f.Phases), everyRow ? 1 : 0);
-    if (everyRow)
-        for (int64_t p = 0; p < f.Phases; ++p)
-            BuildRow(f, p);
+    f.Built.assign(size_t(f.Phases), 0);
     return f;
 }
 
@@ -169,7 +174,7 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
         ResampleRange(*source, 0, ResampledFrames(*source), out.data());
         return true;
     }
-    Filter f = MakeFilter(rate, false);
+    Filter f = MakeFilter(rate);
     int64_t outFrames = (frames * f.Up + f.Down - 1) / f.Down; // covers the whole source
     out.resize(size_t(outFrames) * 2);
     PadInPlace(left, f);
@@ -188,10 +193,8 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
                 ++n;
             }
         }
-        if (!f.Built[size_t(p)]) {
+        if (!f.Built[size_t(p)])
             BuildRow(f, p);
-            f.Built[size_t(p)] = 1;
-        }
         const float* row = &f.Coefficients[size_t(p) * size_t(f.Taps)];
         float l = Dot(&paddedLeft[size_t(n + 1)], row, f.Taps);
         out[size_t(2 * k)] = ToSample(l);
@@ -224,6 +227,7 @@ std::shared_ptr<const ResampleSource> MakeStreamedSource(int64_t rate, int64_t s
     // 10 Hz would need 4410): those go the general way, which rounds phases.
     if (source->Taps.Phases != source->Taps.Up)
         return nullptr;
+    BuildEveryRow(source->Taps);
     source->Mono = mono;
     source->Frames = sourceFrames * source->Taps.Up;
     source->Fetch = fetch;
@@ -259,8 +263,8 @@ void ReadHeld(void* context, int64_t first, int64_t count, float* left, float* r
 std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& left, std::vector<float>& right,
                                                          int64_t rate)
 {
-    if (rate < 1 || rate >= OutputRate || OutputRate % rate != 0 || (!right.empty() && right.size() != left.size()))
-        return nullptr;
+    if (!right.empty() && right.size() != left.size())
+        return nullptr; // MakeStreamedSource judges the rate
     auto held = std::make_shared<HeldChannels>();
     auto source = MakeStreamedSource(rate, int64_t(left.size()), right.empty(), ReadHeld, held);
     if (source) {

@@ -266,7 +266,7 @@ std::shared_ptr<const ResampleSource> OpenStreamed(const uint8_t* data, size_t s
     const vorbis_info* info = ov_info(&r->File, -1);
     r->Total = ov_pcm_total(&r->File, -1);
     if (!info || info->channels < 1 || !ov_seekable(&r->File) || ov_streams(&r->File) != 1 ||
-        r->Total < StreamFrames || r->Total > (ogg_int64_t(1) << 24))
+        r->Total < StreamFrames || !UsableSource(info->rate, r->Total))
         return nullptr;
     r->Channels = info->channels;
     r->Left.reserve(KeptFrames);
