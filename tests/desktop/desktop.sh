@@ -10,7 +10,7 @@ fail=0
 note() { echo "desktop: $*"; }
 # Waits up to $2 seconds for process $1 to end, checking every 50 ms.
 wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
-. "$(dirname "$0")/x_server.bash" # find_window
+. "$(dirname "$0")/x_server.bash" # find_window, find_error_box
 check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
 
 start_x_server 1280x1024
@@ -52,12 +52,7 @@ check "no audio says Can't sound initialize" 'grep -q "Can.t sound initialize" "
 # 3. The same with a display: a message box that OK dismisses.
 SDL_AUDIODRIVER=nosuchdriver "$bin" 2>"$work/err3.txt" &
 pid=$!
-box=""
-for _ in $(seq 50); do
-  box=$(xwininfo -root -tree | awk '/"Error"/{print $1; exit}')
-  [ -n "$box" ] && break
-  sleep 0.1
-done
+box=$(find_error_box 5)
 check "an Error box is shown" '[ -n "$box" ]'
 [ -n "$box" ] && xdotool key --window "$box" Return
 wait_gone $pid 5

@@ -20,6 +20,7 @@ wait_gone() { local i; for i in $(seq $(($2 * 20))); do kill -0 "$1" 2>/dev/null
 millis() { echo $(($(date +%s%N) / 1000000)); }
 
 # Starts an X server on a free display; sets display and xvfb.
+. "$(dirname "$0")/x_server.bash" # find_error_box
 start_x() {
   display=":$((200 + RANDOM % 400))"
   Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
@@ -69,12 +70,7 @@ export DISPLAY=$display
 SDL_AUDIODRIVER=nosuchdriver "$bin" 2>"$work/box.txt" &
 pid=$!
 pids+=("$pid")
-box=""
-for _ in $(seq 100); do
-  box=$(xwininfo -root -tree | awk '/"Error"/{print $1; exit}')
-  [ -n "$box" ] && break
-  sleep 0.1
-done
+box=$(find_error_box 10)
 check "an Error box is shown" '[ -n "$box" ]'
 kill -TERM "$pid"
 wait_gone "$pid" 5

@@ -41,3 +41,15 @@ find_window() {
   done
   return 1
 }
+
+# The start-up Error box's window id, or nothing after SECONDS (default 5).
+# xdotool's name search does not see SDL's message box; the window tree does.
+find_error_box() {
+  local i box
+  for i in $(seq $(( ${1:-5} * 10 ))); do
+    box=$(xwininfo -root -tree | awk '/"Error"/{print $1; exit}')
+    if [ -n "$box" ]; then echo "$box"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
