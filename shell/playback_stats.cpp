@@ -41,11 +41,10 @@ void NotePresent(double atMs, double sleptMs)
     LastPresentMs = atMs;
 }
 
-// Nearest-rank on the sorted intervals, as the capture tool reports its own.
-static double Percentile99(std::vector<double> v)
+double Percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
-    size_t i = size_t(0.99 * double(v.size() - 1) + 0.5);
+    size_t i = size_t(p * double(v.size() - 1) + 0.5);
     return v[std::min(i, v.size() - 1)];
 }
 
@@ -57,7 +56,7 @@ std::string SlotStatsLine(int slot, const std::vector<double>& intervalsMs, doub
     long late = std::count_if(intervalsMs.begin(), intervalsMs.end(), [&](double t) { return t > 1.5 * periodMs; });
     char line[256];
     std::snprintf(line, sizeof line, "slot=%d scene=%s frames=%zu mean_interval_ms=%.3f p99_interval_ms=%.3f late=%ld",
-                  slot, SceneName(slot), intervalsMs.size(), mean, Percentile99(intervalsMs), late);
+                  slot, SceneName(slot), intervalsMs.size(), mean, Percentile(intervalsMs, 0.99), late);
     return line;
 }
 

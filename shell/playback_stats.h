@@ -11,6 +11,10 @@
 // is what the program had slept by then (the settle after the display opened).
 void NotePresent(double atMs, double sleptMs);
 
+// Nearest rank of the sorted values, p in 0..1; v must not be empty. The
+// capture tool's timings use it too.
+double Percentile(std::vector<double> v, double p);
+
 // One line for a slot: frames, mean and 99th percentile of the intervals
 // between presents, and how many were late (longer than 1.5 periods).
 std::string SlotStatsLine(int slot, const std::vector<double>& intervalsMs, double periodMs);

@@ -11,6 +11,7 @@
 
 #include "platform/device_headless.h"
 #include "shell/assets.h"
+#include "shell/playback_stats.h"
 #include "shell/program.h"
 #include "shell/timeline.h"
 
@@ -76,13 +77,6 @@ static void OnFrame(const uint32_t* pixels, int w, int h)
         VideoFrame(pixels, w, h);
     FrameIndex++;
     LastFrameEnd = Clock::now();
-}
-
-static double Percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    size_t i = size_t(p * double(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
 }
 
 static void PrintStats()
