@@ -26,6 +26,12 @@ int DevicePollKeys(DeviceKey* out, int max);
 
 bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix);
 void DeviceCloseAudio();
+// The sound clock: milliseconds of mixed sound that have reached the listener
+// since DeviceOpenAudio (frames the output consumed, less what still waits in
+// its buffers), interpolated with the monotonic clock between the output's
+// reports. It never decreases and stands still while the output stalls.
+// Negative while no audio device is open.
+double DeviceAudioHeardMs();
 void DeviceLockAudio(); // held briefly while the show changes a channel
 void DeviceUnlockAudio();
 
