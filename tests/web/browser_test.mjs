@@ -30,6 +30,7 @@ function driver(page) {
     press: key => page.keyboard.press(key),
     screenshot: path => page.screenshot({ path }),
     console: () => lines,
+    fullScreen: true,
   };
 }
 

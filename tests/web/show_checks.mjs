@@ -1,6 +1,7 @@
 // What a viewer does with the browser build, for any browser: a driver gives
-// goto, evaluate, click, dblclick, press, screenshot and the console lines
-// (tests/web/browser_test.mjs drives Chromium, firefox_test.mjs Firefox).
+// goto, evaluate, click, dblclick, press, screenshot, the console lines and
+// whether the browser grants the page full screen (tests/web/browser_test.mjs
+// drives Chromium, firefox_test.mjs Firefox).
 import { join } from 'node:path';
 
 export function check(ok, what) {
@@ -74,7 +75,6 @@ async function waitForLook(d, what, test, timeoutMs) {
 }
 
 const frames = d => d.evaluate(() => window.quillmoorStatus.frames);
-const fullScreen = d => d.evaluate(() => document.fullscreenElement !== null);
 const running = d => d.evaluate(() => window.quillmoorStatus.state === 'running');
 
 // The show goes on: still running, and at least 20 new frames within 2 s.
@@ -132,11 +132,20 @@ export async function checkShow(d, { url, shots, switchTabs = null }) {
   const hint = await d.evaluate(() => document.getElementById('hint').textContent);
   check(hint === 'F full screen · Space skip · Esc end', `the start screen's hint: "${hint}"`);
   await d.screenshot(join(shots, '0-start.png'));
+  await d.evaluate(() => {
+    window.quillmoorFullScreenAsks = 0;
+    const ask = Element.prototype.requestFullscreen;
+    Element.prototype.requestFullscreen = function () {
+      window.quillmoorFullScreenAsks++;
+      return ask.call(this);
+    };
+  });
   await d.click('#start');
   await waitFor(d, 'start: the first frame', () => window.quillmoorStatus.frames > 0, null, 30000);
   const first = await d.evaluate(() => window.quillmoorStatus.firstFrameAt - window.quillmoorStatus.clickAt);
   console.log(`click_to_first_frame_ms=${first.toFixed(0)}`);
-  check(await fullScreen(d), 'the start click asks for full screen');
+  if (d.fullScreen)
+    await waitFor(d, 'the start click enters full screen', () => document.fullscreenElement !== null, null, 5000);
   const intro = await look(d);
   check(intro.max > 0 && intro.grey < 0.9, 'the canvas shows the coloured disk intro');
   await d.screenshot(join(shots, '1-disk-intro.png'));
@@ -160,16 +169,32 @@ export async function checkShow(d, { url, shots, switchTabs = null }) {
   await waitForLook(d, 'Space skips the static to the coloured logo slot', l => !isStatic(l) && isColoured(l), 8000);
   await d.screenshot(join(shots, '3-logo-after-space.png'));
 
-  await d.evaluate(() => document.exitFullscreen());
-  await waitFor(d, 'document.exitFullscreen() leaves full screen', () => !document.fullscreenElement);
-  await framesKeepComing(d, 'after leaving full screen');
-  await d.press('f');
-  await waitFor(d, 'F enters full screen', () => document.fullscreenElement !== null);
-  await d.press('f');
-  await waitFor(d, 'F again leaves it', () => !document.fullscreenElement);
-  await framesKeepComing(d, 'after F twice');
-  await d.dblclick('#screen');
-  await waitFor(d, 'a double-click on the picture enters full screen', () => document.fullscreenElement !== null);
+  if (d.fullScreen) {
+    await d.evaluate(() => document.exitFullscreen());
+    await waitFor(d, 'document.exitFullscreen() leaves full screen', () => !document.fullscreenElement);
+    await framesKeepComing(d, 'after leaving full screen');
+    await d.press('f');
+    await waitFor(d, 'F enters full screen', () => document.fullscreenElement !== null);
+    await d.press('f');
+    await waitFor(d, 'F again leaves it', () => !document.fullscreenElement);
+    await framesKeepComing(d, 'after F twice');
+    await d.dblclick('#screen');
+    await waitFor(d, 'a double-click on the picture enters full screen', () => document.fullscreenElement !== null);
+  } else {
+    // The browser refuses full screen to a page it drives (Firefox: the
+    // document never has focus); the page must still ask on F and on a
+    // double-click, and a departure from full screen must not end the show.
+    const asks = () => d.evaluate(() => window.quillmoorFullScreenAsks);
+    const before = await asks();
+    check(before >= 1, `the start click asked for full screen (${before})`);
+    await d.press('f');
+    await waitFor(d, 'F asks for full screen', n => window.quillmoorFullScreenAsks > n, before);
+    await d.dblclick('#screen');
+    await waitFor(d, 'a double-click on the picture asks for full screen', n => window.quillmoorFullScreenAsks > n + 1,
+      before);
+    await d.evaluate(() => document.dispatchEvent(new Event('fullscreenchange')));
+    await framesKeepComing(d, 'after a departure from full screen');
+  }
   if (switchTabs) {
     await d.evaluate(() => {
       window.quillmoorHidden = 0;
@@ -177,15 +202,17 @@ export async function checkShow(d, { url, shots, switchTabs = null }) {
     });
     await switchTabs();
     check(await d.evaluate(() => window.quillmoorHidden) > 0, 'switching tabs hid the page');
-    await waitFor(d, 'and left full screen', () => !document.fullscreenElement);
+    await waitFor(d, 'out of full screen', () => !document.fullscreenElement);
     await framesKeepComing(d, 'back from the other tab');
-    await d.dblclick('#screen');
-    await waitFor(d, 'a double-click enters full screen again', () => document.fullscreenElement !== null);
+    if (d.fullScreen) {
+      await d.dblclick('#screen');
+      await waitFor(d, 'a double-click enters full screen again', () => document.fullscreenElement !== null);
+    }
   }
   await checkClock(d);
 
   await d.press('Escape');
-  await waitFor(d, 'Escape in full screen ends the show', () => window.quillmoorStatus.state === 'ended', null, 5000);
+  await waitFor(d, 'Escape ends the show', () => window.quillmoorStatus.state === 'ended', null, 5000);
   const end = await d.evaluate(() => ({
     shown: !document.getElementById('end').hidden, canvas: !document.getElementById('screen').hidden,
     again: document.getElementById('again').textContent, status: window.quillmoorStatus.exitStatus,
@@ -198,8 +225,10 @@ export async function checkShow(d, { url, shots, switchTabs = null }) {
   await waitFor(d, '"play again" starts a new showing', () => window.quillmoorStatus.state === 'running' &&
     window.quillmoorStatus.frames > 0 && window.quillmoorStatus.showings === 2, null, 30000);
   await framesKeepComing(d, 'the second showing');
-  await d.evaluate(() => document.exitFullscreen().catch(() => {}));
-  await waitFor(d, 'out of full screen', () => !document.fullscreenElement);
+  if (d.fullScreen) {
+    await d.evaluate(() => document.exitFullscreen().catch(() => {}));
+    await waitFor(d, 'out of full screen', () => !document.fullscreenElement);
+  }
   await d.press('Escape');
   await waitFor(d, 'Escape in a window ends it', () => window.quillmoorStatus.state === 'ended', null, 5000);
 
