@@ -68,6 +68,35 @@ async function replays(page, d, profile) {
   console.log(`renderer_rss_mb_after_collection=${rendererMb(profile).toFixed(0)}`);
 }
 
+// The page at four sizes: the canvas's whole multiple (nearest-sampled, at
+// or above the picture's device size) and a screenshot of each to look at.
+const Sizes = [
+  { width: 800, height: 600, scale: 1, canvas: 1280 },
+  { width: 1366, height: 768, scale: 1, canvas: 1280 },
+  { width: 1920, height: 1080, scale: 1, canvas: 1920 },
+  { width: 390, height: 844, scale: 3, canvas: 1280 },
+];
+async function checkSizes(url) {
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: Flags });
+  for (const s of Sizes) {
+    const context = await browser.newContext({ viewport: { width: s.width, height: s.height }, deviceScaleFactor: s.scale });
+    const page = await context.newPage();
+    const d = driver(page);
+    await d.goto(url);
+    await waitFor(d, `${s.width}x${s.height}: the start screen`,
+      () => document.getElementById('start-text').textContent === 'click to start', null, 30000);
+    await d.click('#start');
+    await waitFor(d, `${s.width}x${s.height}: frames`, () => window.quillmoorStatus.frames > 30, null, 30000);
+    await d.evaluate(() => document.exitFullscreen().catch(() => {}));
+    await sleep(300);
+    const canvas = await d.evaluate(() => document.getElementById('screen').width);
+    check(canvas === s.canvas, `${s.width}x${s.height} at ${s.scale}x: the frame drawn ${canvas / 640}x, then smoothed down`);
+    await d.screenshot(join(shots, `size-${s.width}x${s.height}@${s.scale}x.png`));
+    await context.close();
+  }
+  await browser.close();
+}
+
 async function main() {
   mkdirSync(shots, { recursive: true });
   const server = await serve(dist);
@@ -81,6 +110,7 @@ async function main() {
     const d = driver(page);
     await checkShow(d, { url: `http://127.0.0.1:${server.address().port}/`, shots });
     await checkFileMessage(d, pathToFileURL(join(dist, 'index.html')).href, shots);
+    await checkSizes(`http://127.0.0.1:${server.address().port}/`);
 
     // Isolated, the ring is shared memory the worklet reads directly.
     const p2 = await context.newPage();
