@@ -14,7 +14,7 @@
 #   stop_av_recording
 #       Ends the recording (SIGINT: ffmpeg finishes the file) and waits.
 #
-# tests/sync/av_offsets.sh reads the file.
+# tests/sync/av_offsets.bash reads the file.
 start_av_recording() {
   local file=$1 geometry=${2:-16x16+312+232}
   local size=${geometry%%+*} rest=${geometry#*+}

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
+# Run with bash (the .bash name keeps ctest from taking it for a test).
 # Sound minus picture at the show's white flashes, from a recording made by
 # av_record.bash (tests/sync/). Not a test by itself: the sync tests and the
 # browser's sync test call it.
 #
-# usage: av_offsets.sh RECORDING CUE_MS...     the show's flashes
-#        av_offsets.sh --every RECORDING       every flash (the calibration clip)
+# usage: av_offsets.bash RECORDING CUE_MS...     the show's flashes
+#        av_offsets.bash --every RECORDING       every flash (the calibration clip)
 #
 # Picture: the patch's mean luma per grabbed frame; a flash is a run of white
 # (luma over 200) lasting at least 40 ms, its time the first white frame's

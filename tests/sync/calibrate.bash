@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
+# Run with bash (the .bash name keeps ctest from taking it for a test).
 # Calibrates the recording pipeline: plays a clip whose flashes and clicks
 # coincide (a white screen and a 880 Hz burst starting together every second)
 # with ffplay, records it with av_record.bash and measures it with
-# av_offsets.sh. What it reports is the pipeline's own offset (the grab's and
+# av_offsets.bash. What it reports is the pipeline's own offset (the grab's and
 # the monitor's timestamps, and ffplay's sync), which a measurement of the
 # show is corrected by.
 #
-# usage: calibrate.sh WORKDIR
+# usage: calibrate.bash WORKDIR
 #   Needs DISPLAY (a 640x480 screen, e.g. from tests/desktop/x_server.bash)
 #   and the daemon of tests/sync/pulse_server.bash (PULSE_SERVER and
-#   pulse_monitor exported). Prints one av_offsets.sh line per flash, then
+#   pulse_monitor exported). Prints one av_offsets.bash line per flash, then
 #   `calibration_ms=X`, the median of the offsets. Exit 1 if fewer than
 #   three flashes were measured.
 set -eu
@@ -28,7 +29,7 @@ SDL_AUDIODRIVER=pulseaudio ffplay -v error -fs -autoexit -nostats "$clip" </dev/
 sleep 0.3
 stop_av_recording
 trap - EXIT
-"$here/av_offsets.sh" --every "$work/calibration.nut" | tee "$work/calibration.txt"
+bash "$here/av_offsets.bash" --every "$work/calibration.nut" | tee "$work/calibration.txt"
 awk -F'offset_ms=' '$2 != "none" {print $2}' "$work/calibration.txt" | sort -g > "$work/calibration.sorted"
 n=$(wc -l < "$work/calibration.sorted")
 [ "$n" -ge 3 ] || { echo "calibrate: only $n flashes measured" >&2; exit 1; }
