@@ -38,7 +38,7 @@ start_av_recording() {
 stop_av_recording() {
   [ -n "${av_record_pid:-}" ] || return 0
   kill -INT "$av_record_pid" 2>/dev/null
-  wait "$av_record_pid" 2>/dev/null
+  wait "$av_record_pid" 2>/dev/null || true
   rm -f "${av_record_log:-}"
   av_record_pid=""
 }

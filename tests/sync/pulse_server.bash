@@ -37,7 +37,7 @@ start_pulse_server() {
 }
 
 stop_pulse_server() {
-  [ -n "${pulse_pid:-}" ] && kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null
-  [ -n "${pulse_dir:-}" ] && rm -rf "$pulse_dir"
+  if [ -n "${pulse_pid:-}" ]; then kill "$pulse_pid" 2>/dev/null; wait "$pulse_pid" 2>/dev/null || true; fi
+  if [ -n "${pulse_dir:-}" ]; then rm -rf "$pulse_dir"; fi
   pulse_pid="" pulse_dir=""
 }
