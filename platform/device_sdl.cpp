@@ -183,7 +183,8 @@ static void FitSurface()
     SDL_FreeSurface(Staging);
     Staging = nullptr;
     if (SixteenBit(surface->format->format)) {
-        Staging = SDL_CreateRGBSurfaceWithFormat(0, ShownArea.w, ShownArea.h, 32, SDL_PIXELFORMAT_BGR888);
+        // Blue lowest: SDL's blit has a fast path from this layout to RGB565 and RGB555.
+        Staging = SDL_CreateRGBSurfaceWithFormat(0, ShownArea.w, ShownArea.h, 32, SDL_PIXELFORMAT_RGB888);
         if (Staging)
             SDL_SetSurfaceBlendMode(Staging, SDL_BLENDMODE_NONE);
     }
@@ -393,7 +394,7 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
     if (SixteenBit(surface->format->format)) {
         if (!Staging || Staging->w != ShownArea.w || Staging->h != ShownArea.h)
             return;
-        RunSharpScale(SurfacePlan, pixels, static_cast<uint8_t*>(Staging->pixels), Staging->pitch, false);
+        RunSharpScale(SurfacePlan, pixels, static_cast<uint8_t*>(Staging->pixels), Staging->pitch, true);
         SDL_Rect to = ShownArea;
         SDL_BlitSurface(Staging, nullptr, surface, &to);
     } else {
