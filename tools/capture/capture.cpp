@@ -3,13 +3,12 @@
 // video, per-slot timings, or the embedded assets.
 #include "tools/capture/capture.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "platform/device_headless.h"
+#include "platform/os.h"
 #include "shell/assets.h"
 #include "shell/playback_stats.h"
 #include "shell/program.h"
@@ -117,7 +116,7 @@ static void OnExit(int status)
 
 static int DumpAssets(const std::string& dir)
 {
-    mkdir(dir.c_str(), 0755);
+    OsMakeDirectory(dir);
     for (int i = 0; i < EmbeddedFileCount(); i++) {
         const EmbeddedFile& f = EmbeddedFileAt(i);
         std::string path = dir + "/" + f.Name;
@@ -143,9 +142,10 @@ int main(int argc, char** argv)
         return DumpAssets(Options.DumpDir);
     std::sort(Options.PngAt.begin(), Options.PngAt.end());
     if (!Options.PngAt.empty() || !Options.PngFrames.empty())
-        mkdir(Options.OutDir.c_str(), 0755);
+        OsMakeDirectory(Options.OutDir);
     if (!Options.FramesCsv.empty()) {
-        CsvFile = std::fopen(Options.FramesCsv.c_str(), "w");
+        // Binary: the log has the same bytes on every system, "\n" line ends.
+        CsvFile = std::fopen(Options.FramesCsv.c_str(), "wb");
         if (!CsvFile) {
             std::fprintf(stderr, "quillmoor-capture: cannot write %s\n", Options.FramesCsv.c_str());
             return 3;

@@ -1,18 +1,13 @@
 // The capture's files: PNG frames, the WAV of the mix, and video through the
 // system's ffmpeg (started without a shell, so no path is ever interpreted).
-#include <fcntl.h>
 #include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os.h"
 #include "tools/capture/capture.h"
-
-extern char** environ;
 
 // Rows come bottom-up as words R | G << 8 | B << 16; PNG wants RGB top-down.
 static void ToRgbTopDown(const uint32_t* pixels, int w, int h, std::vector<uint8_t>& rgb)
@@ -79,29 +74,7 @@ static std::string VideoPath;   // the file asked for
 static std::string VideoTemp;   // picture-only stream before the sound is added
 static int VideoFps = 60;
 static FILE* VideoPipe = nullptr; // ffmpeg's standard input
-static pid_t VideoPid = -1;
-
-static pid_t Spawn(const std::vector<std::string>& args, int stdinFd)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdinFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-static bool WaitOk(pid_t pid)
-{
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+static long VideoProgram = -1;
 
 // The desktop's scaling as an ffmpeg filter chain: nearest to the largest
 // whole multiple of 640 x 480 that fits, then one bilinear step to the
@@ -126,14 +99,14 @@ static std::string ScaleFilter(int w, int h)
 
 bool VideoOpen(const std::string& path, int fps, int width, int height)
 {
+    if (!OsStartsPrograms()) {
+        std::fprintf(stderr, "quillmoor-capture: --video is not available on this system, which cannot start ffmpeg"
+                             " from here; write PNG frames and a WAV and encode them elsewhere\n");
+        return false;
+    }
     VideoPath = path;
     VideoFps = fps;
     VideoTemp = path + ".picture.mkv";
-    // Close-on-exec, or ffmpeg would inherit the writing end and never see
-    // the end of its input.
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return false;
     std::vector<std::string> args = { "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
         "640x480", "-r", std::to_string(fps), "-i", "pipe:0" };
     if (width == 640 && height == 480)
@@ -146,14 +119,11 @@ bool VideoOpen(const std::string& path, int fps, int width, int height)
     // CRF 16 smears 1080p static to about 33 dB, this keeps it near 40.
     args.insert(args.end(),
         { "-c:v", "libx264", "-preset", "veryfast", "-tune", "grain", "-crf", "16", "-profile:v", "high", VideoTemp });
-    VideoPid = Spawn(args, fds[0]);
-    close(fds[0]);
-    if (VideoPid < 0) {
-        close(fds[1]);
+    VideoProgram = OsStartProgram(args, &VideoPipe);
+    if (VideoProgram < 0) {
         std::fprintf(stderr, "quillmoor-capture: --video needs the system's ffmpeg, which could not be started\n");
         return false;
     }
-    VideoPipe = fdopen(fds[1], "wb");
     return VideoPipe != nullptr;
 }
 
@@ -172,13 +142,14 @@ bool VideoClose(const std::vector<int16_t>& stereo)
         return false;
     std::fclose(VideoPipe);
     VideoPipe = nullptr;
-    bool ok = WaitOk(VideoPid);
+    bool ok = OsWaitSucceeded(VideoProgram);
     std::string wav = VideoPath + ".sound.wav";
     ok = ok && WriteWav(wav, stereo, 44100);
     ok = ok
-        && WaitOk(Spawn({ "ffmpeg", "-y", "-loglevel", "error", "-i", VideoTemp, "-i", wav, "-c:v", "copy", "-c:a",
-                            "aac", "-b:a", "256k", "-movflags", "+faststart", "-shortest", VideoPath },
-            -1));
+        && OsWaitSucceeded(OsStartProgram({ "ffmpeg", "-y", "-loglevel", "error", "-i", VideoTemp, "-i", wav, "-c:v",
+                                                "copy", "-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart",
+                                                "-shortest", VideoPath },
+            nullptr));
     std::remove(VideoTemp.c_str());
     std::remove(wav.c_str());
     return ok;
