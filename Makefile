@@ -115,16 +115,7 @@ fuzz:
 	$(call deps,$(FUZZ_PACKAGES) $(TEST_PACKAGES))
 	$(call configure,-DQUILLMOOR_TESTS=ON)
 	cmake --build $(BUILD) -j $(JOBS)
-	@mkdir -p $(BUILD)/fuzz
-	@for t in wave ogg png; do \
-	  echo "== fuzz-$$t for $(FUZZ_SECONDS) s"; \
-	  if bash tests/fuzz/run.sh $(BUILD) $$t $(FUZZ_SECONDS) > $(BUILD)/fuzz/$$t.log 2>&1; then \
-	    grep -E '^#[0-9]+ +DONE|^stat::number_of_executed_units' $(BUILD)/fuzz/$$t.log; \
-	  else \
-	    grep -E '^==[0-9]+==ERROR|broken promise|SUMMARY' $(BUILD)/fuzz/$$t.log; \
-	    echo "fuzz-$$t: a finding, see $(BUILD)/fuzz/$$t.log and $(BUILD)/fuzz/findings/$$t/"; exit 1; \
-	  fi; \
-	done
+	bash tests/fuzz/run_all.sh $(BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(DIST)

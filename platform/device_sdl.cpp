@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/device.h"
-#include "platform/viewer_device.h"
+#include "platform/os.h"
 #include "platform/sharp_scale.h"
 
 using Clock = std::chrono::steady_clock;
@@ -24,7 +24,6 @@ static SDL_Texture* ScaledTexture = nullptr; // the frame at a whole multiple, s
 static SDL_Rect ShownArea;                   // largest 4:3 rectangle of the window
 static bool Paced = true;                    // sleep to 60 Hz ourselves
 static double NextFrameAt = 0;               // ms, when pacing
-static int ViewerWindowScale = 0;            // 0: full screen as asked; else a window of this scale
 static SDL_AudioDeviceID Audio = 0;
 static DeviceMixFn Mixer = nullptr;
 static bool SurfacePresent = false;          // frames go through the CPU scaler into the window's surface
@@ -33,9 +32,6 @@ static bool SurfaceSwap = false;             // the surface keeps blue in the lo
 static char RendererName[96] = "none";       // path/driver/GL renderer, for --stats
 static char DriverName[80] = "forced";       // driver/GL renderer, no spaces; "forced" when none was made
 static int RefreshHz = 0;                    // the display's own report, 0 when it gives none
-static DevicePresentHook StatsHook = nullptr; // set by --stats: told the time of every present
-static void (*StatsExit)() = nullptr;        // set by --stats: prints before the process ends
-static double SleptMs = 0;                   // DeviceSleep so far, while figures are taken
 
 int64_t DeviceMillis()
 {
@@ -44,12 +40,12 @@ int64_t DeviceMillis()
 
 static double PreciseMillis() { return std::chrono::duration<double, std::milli>(Clock::now() - ProgramStart).count(); }
 
-void DeviceSleep(int64_t ms)
-{
-    if (StatsHook)
-        SleptMs += double(ms);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+// A quit signal cuts the sleep short, so start-up's settle never delays it.
+void DeviceSleep(int64_t ms) { OsSleepMs(ms); }
+
+void DeviceStartProcess() { OsStartProcess(); }
+bool DeviceQuitRequested() { return OsQuitRequested(); }
+double DeviceCpuMs() { return OsCpuMs(); }
 
 uint64_t DeviceRandomSeed()
 {
@@ -282,24 +278,14 @@ static void DestroyDisplay()
     Window = nullptr;
 }
 
-void DeviceUseWindow(int scale) { ViewerWindowScale = scale; }
-
-void DeviceCollectStats(DevicePresentHook presented, void (*atExit)())
-{
-    StatsHook = presented;
-    StatsExit = atExit;
-}
-
-double DeviceSleptMs() { return SleptMs; }
 const char* DeviceRendererName() { return RendererName; }
 int DeviceRefreshHz() { return RefreshHz; }
 double DeviceFramePeriodMs() { return Paced || RefreshHz <= 0 ? 1000.0 / 60.0 : 1000.0 / RefreshHz; }
 
 // The viewer asked for a window instead of full screen: as large as asked but
 // no larger than the desktop's usable area, centred, an ordinary window.
-static bool OpenViewerWindow(const char* title, bool vsync)
+static bool OpenViewerWindow(const char* title, int scale, bool vsync)
 {
-    int scale = ViewerWindowScale;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         while (scale > 1 && (640 * scale > usable.w || 480 * scale > usable.h))
@@ -316,12 +302,13 @@ static bool OpenViewerWindow(const char* title, bool vsync)
 
 // A borderless window over the whole desktop at its own mode: the desktop's
 // video mode is never changed, so nothing needs restoring after a crash.
-bool DeviceOpenFullScreen(const char* title, bool vsync)
+bool DeviceOpenDisplay(const char* title, DeviceDisplayRequest request)
 {
     if (!StartVideo())
         return false;
-    if (ViewerWindowScale > 0)
-        return OpenViewerWindow(title, vsync);
+    if (request.WindowScale > 0)
+        return OpenViewerWindow(title, request.WindowScale, request.Vsync);
+    bool vsync = request.Vsync;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
         return false;
@@ -386,8 +373,6 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
     PaceTo60();
     SDL_UpdateWindowSurfaceRects(Window, &ShownArea, 1);
     SDL_PumpEvents();
-    if (StatsHook)
-        StatsHook(PreciseMillis());
 }
 
 void DevicePresent(const uint32_t* pixels, int width, int height)
@@ -421,8 +406,6 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
         PaceTo60();
     SDL_RenderPresent(Renderer);
     SDL_PumpEvents();
-    if (StatsHook)
-        StatsHook(PreciseMillis());
 }
 
 static int KeyCode(SDL_Keycode sym)
@@ -508,17 +491,19 @@ void DeviceUnlockAudio()
 }
 
 // Without any display the box fails at once; standard error always has it.
+// SDL shows the box from a child process, which a quit signal must not leave
+// behind.
 void DeviceMessage(const char* title, const char* text)
 {
     std::fprintf(stderr, "%s: %s\n", title, text);
     std::fflush(stderr);
+    OsMessageShowing(true);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, Window);
+    OsMessageShowing(false);
 }
 
 void DeviceExit(int status)
 {
-    if (StatsExit)
-        StatsExit();
     SDL_Quit();
     std::fflush(nullptr);
     std::exit(status);

@@ -1,30 +1,30 @@
 // Clock, random numbers, messages, keyboard and display: thin layers over the
-// device, shared by both executables.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
+// device, the same for every executable and device.
+#include <chrono>
 #include <cmath>
-#include <csignal>
 
 #include "platform/device.h"
 #include "platform/internal.h"
+#include "platform/process.h"
 #include "platform/screen.h"
-#include "platform/sound.h"
+
+using RealClock = std::chrono::steady_clock;
+
+static const RealClock::time_point ProgramStart = RealClock::now(); // origin of the real-time figures
+static double PresentedAt = -1;                                     // real ms of the last present, -1 before one
+static double RealSlept = 0;                                        // real ms spent in SleepMs
+
+static double RealMs() { return std::chrono::duration<double, std::milli>(RealClock::now() - ProgramStart).count(); }
 
 // ---- clock ----------------------------------------------------------------------
 
 int64_t Millis() { return DeviceMillis(); }
 
-// In slices, so that a signal during start-up's settle ends it promptly.
 void SleepMs(int64_t ms)
 {
-    while (ms > 0) {
-        int64_t slice = ms < 50 ? ms : 50;
-        DeviceSleep(slice);
-        ms -= slice;
-        EndIfQuitDuringStartUp();
-    }
+    double before = RealMs();
+    DeviceSleep(ms);
+    RealSlept += RealMs() - before;
 }
 
 // ---- random: xoshiro256**, seeded through splitmix64 ----------------------------------
@@ -93,78 +93,16 @@ uint64_t PlatformRandomSeed() { return DeviceRandomSeed(); }
 double ATan2(double x, double y) { return std::atan2(y, x); }
 double DegToRad(double d) { return d * 3.14159265358979323846 / 180.0; }
 
-// ---- signals ---------------------------------------------------------------------
+// ---- messages and the process ------------------------------------------------------
 
-static std::atomic<bool> QuitSignal { false };     // SIGINT or SIGTERM arrived
-static std::atomic<bool> MessageShowing { false }; // a start-up failure's box is up
-static bool KeysPolled = false;                    // the frame loop has begun: signals go through it
+void ShowMessage(const char* title, const char* text, int) { DeviceMessage(title, text); }
 
-// The box is a child process of SDL's that would outlive us: it is ended
-// first, then the program, with the status dismissing the box gives. Only
-// calls that are safe in a signal handler.
-static void EndWaitingForBox()
-{
-    char path[48] = "/proc/self/task/", digits[16];
-    int n = 0, at = 16;
-    for (pid_t pid = getpid(); pid > 0 && n < 15; pid /= 10)
-        digits[n++] = char('0' + pid % 10);
-    while (n > 0)
-        path[at++] = digits[--n];
-    for (const char* tail = "/children"; *tail;)
-        path[at++] = *tail++;
-    path[at] = 0;
-    char list[256];
-    ssize_t got = -1;
-    if (int fd = open(path, O_RDONLY); fd >= 0) {
-        got = read(fd, list, sizeof list);
-        close(fd);
-    }
-    for (ssize_t i = 0, child = 0; i < got; i++) {
-        if (list[i] >= '0' && list[i] <= '9')
-            child = child * 10 + (list[i] - '0');
-        else if (child > 0) {
-            kill(pid_t(child), SIGTERM);
-            child = 0;
-        }
-    }
-    _exit(1);
-}
-
-static void OnQuitSignal(int)
-{
-    if (MessageShowing)
-        EndWaitingForBox();
-    QuitSignal = true;
-}
-
-static void CatchQuitSignals()
-{
-    std::signal(SIGINT, OnQuitSignal);
-    std::signal(SIGTERM, OnQuitSignal);
-}
-
-void EndIfQuitDuringStartUp()
-{
-    if (!QuitSignal || KeysPolled)
-        return;
-    // What the exit sequence does, as start-up stands: every sound and sprite
-    // released, the screen closed, the status of Escape.
-    StopAudio();
-    CloseScreen();
-    StopSprites();
-    ExitProcess(0);
-}
-
-// A signal while the box is up ends the program as OK would: status 1.
-void ShowMessage(const char* title, const char* text, int)
-{
-    CatchQuitSignals();
-    MessageShowing = true;
-    if (QuitSignal)
-        EndWaitingForBox();
-    DeviceMessage(title, text);
-    MessageShowing = false;
-}
+void StartProcess() { DeviceStartProcess(); }
+bool QuitRequested() { return DeviceQuitRequested(); }
+double PresentedAtMs() { return PresentedAt; }
+double SleptMs() { return RealSlept; }
+double ProcessCpuMs() { return DeviceCpuMs(); }
+DisplayFacts CurrentDisplayFacts() { return {DeviceRendererName(), DeviceRefreshHz(), DeviceFramePeriodMs()}; }
 
 // ---- keyboard --------------------------------------------------------------------
 // A tap can go down and up between two polls (a fast typist, xdotool); it
@@ -179,7 +117,6 @@ bool StartKeyboard()
 {
     for (int k = 0; k < 256; k++)
         KeyHeld[k] = KeyTapped[k] = KeyReleased[k] = false;
-    CatchQuitSignals();
     return true;
 }
 
@@ -187,7 +124,6 @@ void StopKeyboard() {}
 
 void PollKeyboard()
 {
-    KeysPolled = true;
     for (int k = 0; k < 256; k++)
         KeyTapped[k] = KeyReleased[k] = false;
     DeviceKey events[64];
@@ -206,8 +142,8 @@ void PollKeyboard()
             }
         }
     }
-    // A signal ends the show the way Escape does: through the exit sequence.
-    if (QuitSignal)
+    // A quit request ends the show the way Escape does: through the exit sequence.
+    if (DeviceQuitRequested())
         KeyTapped[27] = true;
 }
 
@@ -228,8 +164,10 @@ bool OpenFullScreen(int width, int height, int, const char* title, bool sync, in
     // The frame is always 640 x 480; the device scales it to the screen.
     if (width != FrameW || height != FrameH)
         return false;
-    return DeviceOpenFullScreen(title, sync);
+    return DeviceOpenDisplay(title, {0, sync});
 }
+
+bool OpenViewerWindow(int scale, const char* title) { return DeviceOpenDisplay(title, {scale, true}); }
 
 bool OpenWindowed(int width, int height, const char* title) { return DeviceOpenWindowed(width, height, title); }
 
@@ -237,7 +175,11 @@ void CloseScreen() { DeviceCloseDisplay(); }
 
 void ExitProcess(int status) { DeviceExit(status); }
 
-void PresentFrame() { DevicePresent(FrameWords(), FrameW, FrameH); }
+void PresentFrame()
+{
+    DevicePresent(FrameWords(), FrameW, FrameH);
+    PresentedAt = RealMs();
+}
 
 int FrameWidth() { return FrameW; }
 int FrameHeight() { return FrameH; }

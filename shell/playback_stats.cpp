@@ -2,11 +2,10 @@
 // time from the first show frame to the end.
 #include "shell/playback_stats.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <numeric>
 
+#include "platform/process.h"
 #include "shell/program.h"
 #include "shell/timeline.h"
 
@@ -17,14 +16,6 @@ static double ShowStartMs = -1;                      // the first show frame's p
 static double ShowStartCpuMs = 0;                    // process CPU time (user + system) then
 static double LastShowPresentMs = -1;                // the last show frame's present
 
-static double ProcessCpuMs()
-{
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    return ms(use.ru_utime) + ms(use.ru_stime);
-}
-
 void NotePresent(double atMs, double sleptMs)
 {
     if (StartupMs < 0)
@@ -33,9 +24,9 @@ void NotePresent(double atMs, double sleptMs)
         if (ShowStartMs < 0) {
             ShowStartMs = atMs;
             ShowStartCpuMs = ProcessCpuMs();
-        } else {
-            SlotIntervals[SceneSlot].push_back(atMs - LastPresentMs);
         }
+        if (LastPresentMs >= 0)
+            SlotIntervals[SceneSlot].push_back(atMs - LastPresentMs);
         LastShowPresentMs = atMs;
     }
     LastPresentMs = atMs;
@@ -67,9 +58,22 @@ void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double p
             std::fprintf(out, "%s\n", SlotStatsLine(k, SlotIntervals[k], periodMs).c_str());
     std::fprintf(out, "startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
     double wall = LastShowPresentMs - ShowStartMs;
-    double cpu = ShowStartMs < 0 || wall <= 0 ? 0.0 : 100.0 * (ProcessCpuMs() - ShowStartCpuMs) / wall;
+    double cpu = ShowStartMs < 0 || wall <= 0 || ShowStartCpuMs < 0 ? 0.0 : 100.0 * (ProcessCpuMs() - ShowStartCpuMs) / wall;
     std::fprintf(out, "cpu_percent=%.1f\n", cpu);
     std::fprintf(out, "renderer=%s\n", renderer);
     std::fprintf(out, "refresh_hz=%d\n", refreshHz);
     std::fflush(out);
+}
+
+void PrintFrameTimes(FILE* out)
+{
+    for (int k = 0; k < SlotCount; k++) {
+        const std::vector<double>& t = SlotIntervals[k];
+        if (t.empty())
+            continue;
+        double mean = std::accumulate(t.begin(), t.end(), 0.0) / double(t.size());
+        std::fprintf(out, "slot=%d scene=%s frames=%zu mean_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", k, SceneName(k), t.size(),
+                     mean, Percentile(t, 0.99), *std::max_element(t.begin(), t.end()));
+    }
+    std::fprintf(out, "startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
 }

@@ -10,10 +10,10 @@
 #include <cstdio>
 
 #include "platform/device_headless.h"
+#include "platform/process.h"
 #include "shell/assets.h"
 #include "shell/playback_stats.h"
 #include "shell/program.h"
-#include "shell/timeline.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -23,9 +23,6 @@ static int64_t FrameIndex = 0;           // index of the next presented frame
 static size_t PngAtDone = 0;             // PngAt entries (sorted) already written
 static bool OutputFailed = false;        // some file could not be written
 static Clock::time_point RunStart;       // program start, wall clock
-static Clock::time_point LastFrameEnd;   // end of the previous frame's present
-static double StartupMs = -1;            // program start to the first frame
-static std::vector<double> SlotTimes[SlotCount]; // ms per frame, by slot
 
 static const char* PhaseName(Phase p)
 {
@@ -51,12 +48,7 @@ static void SavePng(const std::string& name, const uint32_t* pixels, int w, int 
 
 static void OnFrame(const uint32_t* pixels, int w, int h)
 {
-    Clock::time_point now = Clock::now();
     bool show = CurrentPhase == Phase::Show;
-    if (StartupMs < 0)
-        StartupMs = std::chrono::duration<double, std::milli>(now - RunStart).count();
-    else if (show)
-        SlotTimes[SceneSlot].push_back(std::chrono::duration<double, std::milli>(now - LastFrameEnd).count());
     if (CsvFile) {
         if (show)
             std::fprintf(CsvFile, "%lld,%lld,show,%lld,%d\n", (long long)FrameIndex, (long long)Millis(),
@@ -76,22 +68,11 @@ static void OnFrame(const uint32_t* pixels, int w, int h)
     if (!Options.VideoFile.empty())
         VideoFrame(pixels, w, h);
     FrameIndex++;
-    LastFrameEnd = Clock::now();
 }
 
 static void PrintStats()
 {
-    for (int k = 0; k < SlotCount; k++) {
-        const std::vector<double>& t = SlotTimes[k];
-        if (t.empty())
-            continue;
-        double sum = 0;
-        for (double x : t)
-            sum += x;
-        std::printf("slot=%d scene=%s frames=%zu mean_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", k, SceneName(k), t.size(),
-                    sum / double(t.size()), Percentile(t, 0.99), *std::max_element(t.begin(), t.end()));
-    }
-    std::printf("startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
+    PrintFrameTimes(stdout);
     std::printf("total_s=%.3f\n", std::chrono::duration<double>(Clock::now() - RunStart).count());
 }
 
@@ -135,8 +116,8 @@ static int DumpAssets(const std::string& dir)
 
 int main(int argc, char** argv)
 {
+    StartProcess();
     RunStart = Clock::now();
-    LastFrameEnd = RunStart;
     if (!ParseCaptureOptions(argc, argv, Options))
         return 2;
     if (!Options.DumpDir.empty())

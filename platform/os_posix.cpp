@@ -1,0 +1,97 @@
+// The operating system under the desktop and headless devices on Linux and
+// other POSIX systems: standard streams, signals, sleep and CPU time.
+#include "platform/os.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+
+static std::atomic<bool> QuitSignal{false};     // SIGINT or SIGTERM arrived
+static std::atomic<bool> MessageShowing{false}; // a message box is up
+
+// The box is a child process the window system library started; it would
+// outlive us. It is ended first, then the program, with the status OK
+// gives. Only calls that are safe in a signal handler.
+static void EndWaitingForBox()
+{
+    char path[48] = "/proc/self/task/", digits[16];
+    int n = 0, at = 16;
+    for (pid_t pid = getpid(); pid > 0 && n < 15; pid /= 10)
+        digits[n++] = char('0' + pid % 10);
+    while (n > 0)
+        path[at++] = digits[--n];
+    for (const char* tail = "/children"; *tail;)
+        path[at++] = *tail++;
+    path[at] = 0;
+    char list[256];
+    ssize_t got = -1;
+    if (int fd = open(path, O_RDONLY); fd >= 0) {
+        got = read(fd, list, sizeof list);
+        close(fd);
+    }
+    for (ssize_t i = 0, child = 0; i < got; i++) {
+        if (list[i] >= '0' && list[i] <= '9')
+            child = child * 10 + (list[i] - '0');
+        else if (child > 0) {
+            kill(pid_t(child), SIGTERM);
+            child = 0;
+        }
+    }
+    _exit(1);
+}
+
+static void OnQuitSignal(int)
+{
+    if (MessageShowing)
+        EndWaitingForBox();
+    QuitSignal = true;
+}
+
+// A descriptor among 0-2 that the parent closed is opened on /dev/null. open
+// returns the lowest free descriptor, and the ones below are open by then,
+// so each call fills the gap it was made for.
+static void OpenStandardStreams()
+{
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
+void OsStartProcess()
+{
+    std::signal(SIGINT, OnQuitSignal);
+    std::signal(SIGTERM, OnQuitSignal);
+    OpenStandardStreams();
+}
+
+bool OsQuitRequested() { return QuitSignal; }
+void OsRequestQuit() { QuitSignal = true; }
+
+void OsMessageShowing(bool showing)
+{
+    MessageShowing = showing;
+    if (showing && QuitSignal)
+        EndWaitingForBox();
+}
+
+void OsSleepMs(int64_t ms)
+{
+    if (ms <= 0)
+        return;
+    timespec left{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR && !QuitSignal) {
+    }
+}
+
+double OsCpuMs()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(use.ru_utime) + ms(use.ru_stime);
+}
