@@ -1,5 +1,6 @@
 # Entry points (the README has a section for each, in this order):
 #   run            build only the show and start it
+#   check          the quick loop: unit, scene and whole-show capture tests
 #   test           build everything and run the test suite
 #   bench          performance figures
 #   assets-sheet   every picture on one contact sheet
@@ -19,6 +20,7 @@ FUZZ_SECONDS ?= 60
 
 # Debian packages by target. run: only what building and playing the show needs.
 RUN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev libvorbis-dev libogg-dev
+CHECK_PACKAGES = $(RUN_PACKAGES) libgtest-dev
 RELEASE_PACKAGES = $(RUN_PACKAGES) dpkg-dev binutils
 RELEASE_CHECK_PACKAGES = $(RELEASE_PACKAGES) debootstrap xvfb xdotool x11-utils imagemagick
 VIDEO_PACKAGES = $(RUN_PACKAGES) ffmpeg
@@ -30,7 +32,7 @@ FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
 TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) libgtest-dev libbenchmark-dev \
 	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium
 
-.PHONY: run test bench assets-sheet release release-check video web web-serve fuzz clean
+.PHONY: run check test bench assets-sheet release release-check video web web-serve fuzz clean
 
 # $(call deps,PACKAGES): apt-get installs the missing ones (through sudo
 # when not root).
@@ -62,6 +64,14 @@ run:
 	$(call configure)
 	cmake --build $(BUILD) --target quillmoor -j $(JOBS)
 	./$(BUILD)/quillmoor
+
+# No browser, X server, clang or release build: only the tests that run on
+# the headless device, so a warm build answers in a few minutes.
+check:
+	$(call deps,$(CHECK_PACKAGES))
+	$(call configure,-DQUILLMOOR_TESTS=ON)
+	cmake --build $(BUILD) --target check-build -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^(unit|scene|capture)$$'
 
 # npm only if the machine's node lacks it; playwright-core drives Debian's
 # Chromium and never downloads a browser of its own.
