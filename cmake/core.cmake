@@ -14,16 +14,20 @@ endif()
 add_compile_options(-Wall -Wextra -fno-math-errno)
 
 # Shell, scenes and platform core; a device (platform/device_*.cpp), the
-# operating system's file (platform/os_*.cpp) and an entry point are added
-# by each executable.
+# operating system's files (platform/os_*.cpp), the scaler and an entry
+# point are added by each executable that needs them.
 file(GLOB QUILLMOOR_CORE_SRC CONFIGURE_DEPENDS ${QUILLMOOR_ROOT}/shell/*.cpp ${QUILLMOOR_ROOT}/platform/*.cpp
   ${QUILLMOOR_ROOT}/scenes/*/*.cpp)
-list(FILTER QUILLMOOR_CORE_SRC EXCLUDE REGEX "/(device_[a-z]+|os_[a-z]+|main)\\.cpp$")
+list(FILTER QUILLMOOR_CORE_SRC EXCLUDE REGEX "/(device_[a-z]+|os_[a-z_]+|sharp_scale|main)\\.cpp$")
 # The platform core alone: the loaders, the sprite table and the mixer.
 set(QUILLMOOR_PLATFORM_SRC ${QUILLMOOR_CORE_SRC})
 list(FILTER QUILLMOOR_PLATFORM_SRC INCLUDE REGEX "/platform/[a-z_]+\\.cpp$")
-# What the operating system does for the desktop and headless devices.
+# The sharp 4:3 scaler: the desktop device and the capture's video.
+set(QUILLMOOR_SCALER_SRC ${QUILLMOOR_ROOT}/platform/sharp_scale.cpp)
+# What the operating system does for the desktop and headless devices, and
+# for the capture alone: starting other programs (ffmpeg).
 set(QUILLMOOR_OS_SRC ${QUILLMOOR_ROOT}/platform/os_posix.cpp)
+set(QUILLMOOR_OS_CHILD_SRC ${QUILLMOOR_ROOT}/platform/os_process_posix.cpp)
 file(GLOB QUILLMOOR_CAPTURE_SRC CONFIGURE_DEPENDS ${QUILLMOOR_ROOT}/tools/capture/*.cpp)
 
 # ---- the catalogue ------------------------------------------------------------

@@ -5,7 +5,7 @@
 
 #include "platform/device.h"
 #include "platform/internal.h"
-#include "platform/process.h"
+#include "platform/host.h"
 #include "platform/screen.h"
 
 using RealClock = std::chrono::steady_clock;

@@ -2,7 +2,7 @@
 // loop over the timeline, and the exit sequence.
 #include "shell/program.h"
 
-#include "platform/process.h"
+#include "platform/host.h"
 #include "shell/assets.h"
 #include "shell/playback_stats.h"
 #include "shell/timeline.h"

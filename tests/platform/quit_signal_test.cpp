@@ -12,7 +12,7 @@
 #include <csignal>
 
 #include "platform/device_headless.h"
-#include "platform/process.h"
+#include "platform/host.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "shell/program.h"
