@@ -26,7 +26,7 @@ static bool Paced = true;                    // sleep to 60 Hz ourselves
 static double NextFrameAt = 0;               // ms, when pacing
 static SDL_AudioDeviceID Audio = 0;
 static DeviceMixFn Mixer = nullptr;
-static bool SurfacePresent = false;          // frames go through the CPU scaler into the window's surface
+static bool CpuPath = false;                 // frames go through the CPU scaler into the window's surface
 static SharpScalePlan SurfacePlan;           // its tables for the shown area
 static bool SurfaceSwap = false;             // the surface keeps blue in the lowest byte
 static SDL_Surface* Staging = nullptr;       // 32-bit shown area for a 16-bit window, converted once per frame
@@ -120,15 +120,17 @@ static bool StartVideo()
 // renderer's scaling passes cost twenty times the drawing of a frame; there
 // the CPU scales into the window's own surface, which costs about what moving
 // the pixels costs. QUILLMOOR_PRESENT=gpu or =software forces a path (tests
-// compare the two pictures); 'g', 's' or 0 for the renderer's choice.
-static char ForcedPath()
+// compare the two pictures).
+enum class PathAsked { Either, Gpu, Cpu };
+
+static PathAsked AskedPath()
 {
     const char* v = std::getenv("QUILLMOOR_PRESENT");
     if (v && std::strcmp(v, "gpu") == 0)
-        return 'g';
+        return PathAsked::Gpu;
     if (v && std::strcmp(v, "software") == 0)
-        return 's';
-    return 0;
+        return PathAsked::Cpu;
+    return PathAsked::Either;
 }
 
 // Names the renderer's driver as "driver/GL renderer", with no spaces; true
@@ -191,13 +193,13 @@ static void FitSurface()
 static void FitShownArea()
 {
     int w = 0, h = 0;
-    if (SurfacePresent)
+    if (CpuPath)
         SDL_GetWindowSize(Window, &w, &h);
     else
         SDL_GetRendererOutputSize(Renderer, &w, &h);
     ShownRect fit = FitFourThree(w, h);
     ShownArea = {fit.X, fit.Y, fit.W, fit.H};
-    if (SurfacePresent) {
+    if (CpuPath) {
         FitSurface();
         return;
     }
@@ -229,7 +231,7 @@ static bool UseWindowSurface()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_GetWindowSurface(Window))
         return false;
-    SurfacePresent = true;
+    CpuPath = true;
     Paced = true;
     SDL_DisplayMode mode;
     RefreshHz = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(Window), &mode) == 0 ? mode.refresh_rate : 0;
@@ -238,10 +240,10 @@ static bool UseWindowSurface()
     return true;
 }
 
-static bool MakeRenderer(bool vsync)
+// A renderer, with vsync when asked and it can be had, and the frame's
+// streaming texture on it.
+static bool CreateRenderer(bool vsync)
 {
-    if (ForcedPath() == 's' && SurfaceFormatKnown())
-        return UseWindowSurface(); // no renderer is even made
     Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     Renderer = SDL_CreateRenderer(Window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
     if (!Renderer && vsync)
@@ -255,8 +257,12 @@ static bool MakeRenderer(bool vsync)
         return false;
     SDL_SetTextureScaleMode(FrameTexture, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(FrameTexture, SDL_BLENDMODE_NONE);
-    if (NameRenderer() && ForcedPath() != 'g' && SurfaceFormatKnown())
-        return UseWindowSurface();
+    return true;
+}
+
+// Stays with the renderer: the GPU scales each frame.
+static bool UseRenderer()
+{
     std::snprintf(RendererName, sizeof RendererName, "gpu/%s", DriverName);
     // Trust the display's vsync only where it runs at about 60 Hz; otherwise
     // (no vsync, 120/144 Hz, or a rate nobody reports) pace to 60 ourselves.
@@ -275,9 +281,23 @@ static bool MakeRenderer(bool vsync)
     return true;
 }
 
+// The present path for the new window: the renderer where a GPU stands
+// behind it, else the CPU scaler into the window's surface.
+static bool MakePresentPath(bool vsync)
+{
+    PathAsked asked = AskedPath();
+    if (asked == PathAsked::Cpu && SurfaceFormatKnown())
+        return UseWindowSurface(); // no renderer is even made
+    if (!CreateRenderer(vsync))
+        return false;
+    if (NameRenderer() && asked != PathAsked::Gpu && SurfaceFormatKnown())
+        return UseWindowSurface();
+    return UseRenderer();
+}
+
 static void DestroyDisplay()
 {
-    SurfacePresent = false;
+    CpuPath = false;
     SDL_FreeSurface(Staging);
     Staging = nullptr;
     if (ScaledTexture)
@@ -307,7 +327,7 @@ static bool OpenViewerWindow(const char* title, int scale, bool vsync)
             scale--;
     Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    if (!Window || !MakeRenderer(vsync)) {
+    if (!Window || !MakePresentPath(vsync)) {
         DestroyDisplay();
         return false;
     }
@@ -329,7 +349,7 @@ bool DeviceOpenDisplay(const char* title, DeviceDisplayRequest request)
         return false;
     Window = SDL_CreateWindow(title, 0, 0, desktop.w, desktop.h,
                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
-    if (!Window || !MakeRenderer(vsync)) {
+    if (!Window || !MakePresentPath(vsync)) {
         DestroyDisplay();
         return false;
     }
@@ -341,7 +361,7 @@ bool DeviceOpenWindowed(int width, int height, const char* title)
     if (!StartVideo())
         return false;
     Window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
-    if (!Window || !MakeRenderer(true)) {
+    if (!Window || !MakePresentPath(true)) {
         DestroyDisplay();
         return false;
     }
@@ -400,7 +420,7 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
 
 void DevicePresent(const uint32_t* pixels, int width, int height)
 {
-    if (SurfacePresent) {
+    if (CpuPath) {
         PresentToSurface(pixels, width, height);
         return;
     }
@@ -454,9 +474,9 @@ int DevicePollKeys(DeviceKey* out, int max)
             if (k >= 0)
                 out[n++] = {k, e.type == SDL_KEYDOWN};
         } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
-                   (Renderer || SurfacePresent)) {
+                   (Renderer || CpuPath)) {
             FitShownArea();
-        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && SurfacePresent) {
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && CpuPath) {
             SDL_UpdateWindowSurface(Window); // the black bars too, which frames never touch
         }
     }

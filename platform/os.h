@@ -11,7 +11,6 @@
 void OsStartProcess();
 
 bool OsQuitRequested(); // SIGINT or SIGTERM has arrived since OsStartProcess
-void OsRequestQuit();   // as if one had (tests)
 
 // Around a blocking message box that the window system shows from a child
 // process of ours: a quit signal while it is up ends that child and then the

@@ -70,7 +70,6 @@ void OsStartProcess()
 }
 
 bool OsQuitRequested() { return QuitSignal; }
-void OsRequestQuit() { QuitSignal = true; }
 
 void OsMessageShowing(bool showing)
 {
