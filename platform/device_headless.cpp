@@ -7,6 +7,7 @@
 
 #include "platform/device.h"
 #include "platform/device_headless.h"
+#include "platform/os.h"
 
 static int Fps = 60;                       // virtual frames per second
 static int64_t ClockBase = 0;              // added to the clock (tests set it)
@@ -25,6 +26,7 @@ static bool FailAudio = false, FailFullScreen = false;
 static bool KeepAudio = false;             // keep every mixed sample
 static std::vector<int16_t> AudioKept;     // interleaved stereo
 static int64_t AudioFramesPulled = 0;      // sample frames mixed so far
+static bool QuitAsked = false;             // HeadlessRequestQuit was called
 
 void HeadlessSetFps(int fps) { Fps = fps > 0 ? fps : 60; }
 void HeadlessSetSeed(uint64_t seed) { Seed = seed; }
@@ -44,6 +46,7 @@ const std::vector<int16_t>& HeadlessAudio() { return AudioKept; }
 void HeadlessFailAudio(bool fail) { FailAudio = fail; }
 void HeadlessFailFullScreen(bool fail) { FailFullScreen = fail; }
 int64_t HeadlessPresentCount() { return PresentedFrames; }
+void HeadlessRequestQuit() { QuitAsked = true; }
 
 void HeadlessMixFrames(int frames)
 {
@@ -65,7 +68,12 @@ int64_t DeviceMillis() { return ClockBase + SleptMs + PresentedFrames * 1000 / F
 void DeviceSleep(int64_t ms) { SleptMs += ms; }
 uint64_t DeviceRandomSeed() { return Seed; }
 
-bool DeviceOpenFullScreen(const char*, bool) { return !FailFullScreen; }
+// The capture and the tests honour SIGINT and SIGTERM as the desktop does.
+void DeviceStartProcess() { OsStartProcess(); }
+bool DeviceQuitRequested() { return QuitAsked || OsQuitRequested(); }
+double DeviceCpuMs() { return OsCpuMs(); }
+
+bool DeviceOpenDisplay(const char*, DeviceDisplayRequest) { return !FailFullScreen; }
 bool DeviceOpenWindowed(int, int, const char*) { return true; }
 void DeviceCloseDisplay()
 {
@@ -86,6 +94,10 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
     else
         AudioFramesPulled = due;
 }
+
+const char* DeviceRendererName() { return "headless"; }
+int DeviceRefreshHz() { return Fps; }
+double DeviceFramePeriodMs() { return 1000.0 / Fps; }
 
 int DevicePollKeys(DeviceKey* out, int max)
 {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/internal.h"
 #include "platform/resample.h"
 #include "platform/sound_store.h"
 
@@ -279,7 +278,6 @@ std::shared_ptr<const ResampleSource> OpenStreamed(const uint8_t* data, size_t s
 
 SoundHandle SoundFromMemory(const uint8_t* data, size_t size)
 {
-    EndIfQuitDuringStartUp();
     if (!data || size == 0)
         return 0;
     Decoded decoded;
