@@ -14,7 +14,7 @@
 
 // ---- clock ----------------------------------------------------------------------
 
-int64_t Millis() { return DeviceMillis(); }
+// Millis() is in clock.cpp: it follows the sound once the show asks.
 
 // In slices, so that a signal during start-up's settle ends it promptly.
 void SleepMs(int64_t ms)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound.h"
+
 // A frame reached the screen at atMs (program time, fractional ms); sleptMs
 // is what the program had slept by then (the settle after the display opened).
 void NotePresent(double atMs, double sleptMs);
@@ -19,5 +21,10 @@ double Percentile(std::vector<double> v, double p);
 // between presents, and how many were late (longer than 1.5 periods).
 std::string SlotStatsLine(int slot, const std::vector<double>& intervalsMs, double periodMs);
 
-// Every slot that ran, then startup_ms, cpu_percent, renderer and refresh_hz.
+// How the picture clock kept to the sound clock: the largest gap seen
+// between them, how often the picture was set to the sound, and how often
+// the sound stood still while the picture ran on (underruns and stops).
+std::string SoundClockLine(const SoundClockFigures& figures);
+
+// Every slot that ran, then the sound clock's line, then startup_ms, cpu_percent, renderer and refresh_hz.
 void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double periodMs);

@@ -117,6 +117,8 @@ int QuillmoorMain()
     SwitchIndex = 0;
     CurrentPhase = Phase::Show;
     ShowStart = Millis();
+    // From here the music is the timer: the picture shows what is heard.
+    SyncClockToSound();
     ContinueSound(Music);
     while (ShowRunning)
         RunShowFrame();
