@@ -164,3 +164,15 @@ double DeviceAudioHeardMs()
     int64_t frames = AudioStalledAt >= 0 ? AudioStalledAt : FramesHeard();
     return double(frames) * 1000.0 / 44100.0;
 }
+void DeviceLockAudio() {}
+void DeviceUnlockAudio() {}
+
+void DeviceMessage(const char* title, const char* text) { std::fprintf(stderr, "%s: %s\n", title, text); }
+
+void DeviceExit(int status)
+{
+    if (ExitHook)
+        ExitHook(status);
+    std::fflush(nullptr);
+    std::exit(status);
+}

@@ -135,7 +135,7 @@ void ReadFrames(void* context, int64_t first, int64_t count, float* left, float*
             std::lock_guard<std::mutex> hold(r.Lock);
             r.Want = from;
         }
-        while (r.HeldEnd < std::min<int64_t>(to, r.End.load()) && DecodeOneStep(r)) {
+        while ((from < r.Held || r.HeldEnd < std::min<int64_t>(to, r.End.load())) && DecodeOneStep(r)) {
         }
     }
     std::lock_guard<std::mutex> hold(r.Lock);

@@ -112,6 +112,7 @@ TEST(StreamedMusic, PlaysTheBitsOfOnePassFromTheStartAndAfterEachSkip)
         HeadlessMixFrames(ms < 0 ? int(expected.size() / 2) : 3000);
         size_t at = size_t(ms < 0 ? 0 : ms * 44100 / 1000) * 2;
         size_t n = std::min(HeadlessAudio().size() - from, expected.size() - at);
+        for (size_t k = 0; k < n; ++k) if (HeadlessAudio()[from + k] != expected[at + k]) { fprintf(stderr, "first diff at %zu of %zu: %d vs %d\n", k, n, HeadlessAudio()[from + k], expected[at + k]); break; }
         ASSERT_TRUE(std::equal(HeadlessAudio().begin() + long(from), HeadlessAudio().begin() + long(from + n),
                                expected.begin() + long(at)))
             << "at " << ms << " ms";
