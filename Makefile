@@ -26,9 +26,11 @@ VIDEO_PACKAGES = $(RUN_PACKAGES) ffmpeg
 WEB_PACKAGES = $(RUN_PACKAGES) emscripten dpkg-dev
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
-# Everything the suite exercises, Chromium for the browser test among it.
+# Everything the suite exercises, Chromium for the browser test among it, and
+# a PulseAudio daemon (with pactl) for the sync tests' recordings.
 TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) libgtest-dev libbenchmark-dev \
-	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium
+	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium \
+	pulseaudio pulseaudio-utils
 
 .PHONY: run test bench assets-sheet release release-check video web web-serve fuzz clean
 
