@@ -8,8 +8,6 @@
 // picture, and a late output never leaves the music behind it.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/device.h"
 #include "platform/screen.h"
@@ -26,7 +24,8 @@ static double SoundOrigin = 0;       // picture clock when the sound took over
 static double HeardOrigin = -1;      // DeviceAudioHeardMs() then; <0: no sound clock
 static double LastMillis = 0;        // the last value given: the clock never goes back
 static SoundClockFigures Figures{};  // for --stats
-static bool PictureWasAhead = false; // the current alignment held the picture for the sound
+static bool PictureWasAhead = false; // the picture is held for a sound that stands still
+static double HeldAtSound = 0;       // the sound clock when that hold began
 
 // The sound clock in the picture clock's terms, or NaN without one.
 static double SoundClock()
@@ -72,25 +71,26 @@ int64_t Millis()
     if (!std::isnan(sound)) {
         double gap = picture - sound;
         Figures.LargestGapMs = std::max(Figures.LargestGapMs, std::fabs(gap));
+        // A hold lasts until the sound moves again, however many frames
+        // and clock reads that takes: it is one alignment and one stall.
+        if (PictureWasAhead && sound > HeldAtSound)
+            PictureWasAhead = false;
         if (std::fabs(gap) > AlignToleranceMs) {
-            // A picture held for a stalled sound is one alignment, however
-            // many frames the stall lasts.
             bool ahead = gap > 0;
-            if (!(ahead && PictureWasAhead))
+            if (!(ahead && PictureWasAhead)) {
                 ++Figures.Realigned;
+                if (ahead)
+                    ++Figures.Stalls;
+            }
             if (ahead && !PictureWasAhead)
-                ++Figures.Stalls;
-            PictureWasAhead = ahead;
+                HeldAtSound = sound;
+            PictureWasAhead = PictureWasAhead || ahead;
             PictureAnchor = std::max(sound, LastMillis);
             MonotonicAnchor = monotonic;
             picture = PictureAnchor;
-        } else {
-            PictureWasAhead = false;
         }
     }
     LastMillis = std::max(LastMillis, picture);
-    static double dbg = 0;
-    if (getenv("QDBG") && monotonic - dbg > 500) { dbg = monotonic; fprintf(stderr, "mono=%.0f pic=%.1f sound=%.1f heard=%.1f last=%.1f realigned=%ld\n", monotonic, picture, sound, DeviceAudioHeardMs(), LastMillis, (long)Figures.Realigned); }
     return int64_t(std::floor(LastMillis));
 }
 
