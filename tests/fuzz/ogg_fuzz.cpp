@@ -24,8 +24,6 @@ bool WithinLimits(const Reference& ref)
         && int64_t(ref.Left.size()) <= most;
 }
 
-} // namespace
-
 // What an accepted sound plays, whether decoded at load or while it plays:
 // the frames the reference decodes (to the stream's claim at most: a stream
 // decoded while it plays ends there) converted, then silence; and its length
@@ -35,7 +33,7 @@ void CheckPlayed(SoundHandle s, const Reference& ref)
     // At load the length is the whole decode's, or a streamed stream's claim.
     int64_t frames = int64_t(ref.Left.size());
     if (SoundLengthFrames(s) != PromisedFrames(frames, ref.Rate))
-        frames = std::min<int64_t>(frames, ref.Claimed);
+        frames = std::clamp<int64_t>(ref.Claimed, 0, frames);
     std::vector<float> left(ref.Left.begin(), ref.Left.begin() + frames);
     std::vector<float> right;
     if (ref.Channels >= 2)
