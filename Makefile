@@ -29,7 +29,8 @@ WEB_PACKAGES = $(RUN_PACKAGES) emscripten dpkg-dev
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
 # Everything the suite exercises, Chromium and Firefox ESR for the browser
-# tests among it (Firefox's sound goes to a PulseAudio server of the test's own).
+# tests among it, and a PulseAudio daemon (with pactl) of the tests' own for
+# Firefox's sound and the sync tests' recordings.
 TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) libgtest-dev libbenchmark-dev \
 	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium firefox-esr \
 	pulseaudio pulseaudio-utils

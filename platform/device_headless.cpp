@@ -27,6 +27,10 @@ static bool KeepAudio = false;             // keep every mixed sample
 static std::vector<int16_t> AudioKept;     // interleaved stereo
 static int64_t AudioFramesPulled = 0;      // sample frames mixed so far
 static bool QuitAsked = false;             // HeadlessRequestQuit was called
+static int64_t AudioOpenedAt = -1;         // AudioFramesPulled at DeviceOpenAudio; -1 while closed
+static int64_t AudioStalledAt = -1;        // frames heard when a test stalled the output, or -1
+static int64_t AudioStalledFrames = 0;     // frames pulled while stalled: never heard by the clock
+static bool DelayKeptAudio = false;        // the kept sound starts late by the switch lag
 
 void HeadlessSetFps(int fps) { Fps = fps > 0 ? fps : 60; }
 void HeadlessSetSeed(uint64_t seed) { Seed = seed; }
@@ -48,8 +52,33 @@ void HeadlessFailFullScreen(bool fail) { FailFullScreen = fail; }
 int64_t HeadlessPresentCount() { return PresentedFrames; }
 void HeadlessRequestQuit() { QuitAsked = true; }
 
+// Frames pulled since the output opened, less those pulled during stalls.
+static int64_t FramesHeard() { return AudioFramesPulled - AudioOpenedAt - AudioStalledFrames; }
+
+void HeadlessStallAudio(bool stall)
+{
+    if (AudioOpenedAt < 0)
+        return;
+    if (stall && AudioStalledAt < 0)
+        AudioStalledAt = FramesHeard();
+    else if (!stall && AudioStalledAt >= 0) {
+        AudioStalledFrames += FramesHeard() - AudioStalledAt;
+        AudioStalledAt = -1;
+    }
+}
+
+void HeadlessDelayKeptAudio(bool delay) { DelayKeptAudio = delay; }
+
+// A slot change is seen at the end of the first frame past its time and
+// drawn by the next one: the picture shows it 1 to 2 frames after its time,
+// 1.5 on average. The kept sound is held back as much, so that in the video
+// a cue's hit and its first frame meet within half a frame.
+static int64_t SwitchLagFrames() { return int64_t(3) * 44100 / (2 * int64_t(Fps)); }
+
 void HeadlessMixFrames(int frames)
 {
+    if (KeepAudio && DelayKeptAudio && AudioKept.empty())
+        AudioKept.assign(size_t(2 * SwitchLagFrames()), int16_t(0));
     static int16_t buffer[2 * 4096];
     while (frames > 0) {
         int n = frames < 4096 ? frames : 4096;
@@ -125,10 +154,28 @@ bool DeviceOpenAudio(int, int, DeviceMixFn mix)
     if (FailAudio)
         return false;
     Mixer = mix;
+    AudioOpenedAt = AudioFramesPulled;
+    AudioStalledAt = -1;
+    AudioStalledFrames = 0;
     return true;
 }
 
-void DeviceCloseAudio() { Mixer = nullptr; }
+void DeviceCloseAudio()
+{
+    Mixer = nullptr;
+    AudioOpenedAt = -1;
+}
+
+// Every frame presented pulls its share of sound at once: what was pulled
+// is what was heard, less nothing. Sleeps pull no sound, as the capture
+// records none for them.
+double DeviceAudioHeardMs()
+{
+    if (AudioOpenedAt < 0)
+        return -1;
+    int64_t frames = AudioStalledAt >= 0 ? AudioStalledAt : FramesHeard();
+    return double(frames) * 1000.0 / 44100.0;
+}
 void DeviceLockAudio() {}
 void DeviceUnlockAudio() {}
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "platform/device.h"
@@ -507,9 +508,39 @@ int DevicePollKeys(DeviceKey* out, int max)
 }
 
 
+// ---- audio and the sound clock ------------------------------------------------
+// The callback asks for frames when the output has room for a buffer. The
+// clock it keeps is the sound heard at the moment the frame drawn now
+// reaches the screen, so that the show draws what will be heard when it is
+// seen: the frames consumed, less the output's latency, plus the picture's
+// own (the pacing to 60 Hz, the present, and the frame by which the show
+// draws a new slot after its time). The two latencies were measured as one
+// figure, sound minus picture at the show's flashes (tests/sync), with
+// PulseAudio and Xvfb. What the callback reports is kept under a lock held
+// only to copy three numbers.
+constexpr double ShownLatencyMs = 80.0; // picture latency less sound latency, beyond one buffer
+
+static std::mutex HeardLock;         // guards the callback's report below
+static double CallbackAtMs = -1;     // when the last callback began, -1 before the first
+static int64_t CallbackMixed = 0;    // frames mixed before it
+static int CallbackFrames = 0;       // frames it mixed
+static int64_t MixedFrames = 0;      // audio thread only: frames mixed since the output opened
+static int AudioRate = 44100;        // the output's rate
+static int LatencyFrames = 0;        // mixed but not yet heard when a callback begins
+static double LastHeardMs = 0;       // show thread: the sound clock never goes back
+
 static void SDLCALL AudioCallback(void*, Uint8* stream, int len)
 {
-    Mixer(reinterpret_cast<int16_t*>(stream), len / 4);
+    double now = PreciseMillis();
+    int frames = len / 4;
+    {
+        std::lock_guard<std::mutex> hold(HeardLock);
+        CallbackAtMs = now;
+        CallbackMixed = MixedFrames;
+        CallbackFrames = frames;
+    }
+    Mixer(reinterpret_cast<int16_t*>(stream), frames);
+    MixedFrames += frames;
 }
 
 bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix)
@@ -524,15 +555,45 @@ bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix)
     want.samples = Uint16(frames);
     want.callback = AudioCallback;
     Mixer = mix;
+    CallbackAtMs = -1;
+    CallbackMixed = MixedFrames = 0;
+    CallbackFrames = 0;
+    LastHeardMs = 0;
     Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (Audio == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    AudioRate = have.freq > 0 ? have.freq : rate;
+    LatencyFrames = have.samples;
     static bool closesAtExit = std::atexit(CloseAudioAtExit) == 0;
     (void)closesAtExit;
     SDL_PauseAudioDevice(Audio, 0);
     return true;
+}
+
+// Between callbacks the clock runs on with the monotonic clock, up to the
+// last frame handed over: past that the output has nothing to play, and the
+// clock waits for the next callback.
+double DeviceAudioHeardMs()
+{
+    if (!Audio)
+        return -1;
+    double at;
+    int64_t mixed;
+    int frames;
+    {
+        std::lock_guard<std::mutex> hold(HeardLock);
+        at = CallbackAtMs;
+        mixed = CallbackMixed;
+        frames = CallbackFrames;
+    }
+    if (at < 0)
+        return LastHeardMs;
+    double heard = double(mixed - LatencyFrames) + (PreciseMillis() - at) * AudioRate / 1000.0;
+    heard = std::min(heard, double(mixed + frames - LatencyFrames));
+    LastHeardMs = std::max(LastHeardMs, heard * 1000.0 / AudioRate + ShownLatencyMs);
+    return LastHeardMs;
 }
 
 void DeviceCloseAudio()

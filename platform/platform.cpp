@@ -18,7 +18,7 @@ static double RealMs() { return std::chrono::duration<double, std::milli>(RealCl
 
 // ---- clock ----------------------------------------------------------------------
 
-int64_t Millis() { return DeviceMillis(); }
+// Millis() is in clock.cpp: it follows the sound once the show asks.
 
 void SleepMs(int64_t ms)
 {

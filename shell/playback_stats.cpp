@@ -51,11 +51,20 @@ std::string SlotStatsLine(int slot, const std::vector<double>& intervalsMs, doub
     return line;
 }
 
+std::string SoundClockLine(const SoundClockFigures& f)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "clock_gap_ms=%.1f realigned=%lld underruns=%lld", f.LargestGapMs,
+                  (long long)f.Realigned, (long long)f.Stalls);
+    return line;
+}
+
 void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double periodMs)
 {
     for (int k = 0; k < SlotCount; k++)
         if (!SlotIntervals[k].empty())
             std::fprintf(out, "%s\n", SlotStatsLine(k, SlotIntervals[k], periodMs).c_str());
+    std::fprintf(out, "%s\n", SoundClockLine(SoundClockReport()).c_str());
     std::fprintf(out, "startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
     double wall = LastShowPresentMs - ShowStartMs;
     double cpu = ShowStartMs < 0 || wall <= 0 || ShowStartCpuMs < 0 ? 0.0 : 100.0 * (ProcessCpuMs() - ShowStartCpuMs) / wall;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sound.h"
+
 // A frame was presented at atMs (real time since program start, fractional
 // ms); sleptMs is the real time the program had slept by then (the settle
 // after the display opened). Every show frame's interval since the previous
@@ -19,8 +21,13 @@ double Percentile(std::vector<double> v, double p);
 // between presents, and how many were late (longer than 1.5 periods).
 std::string SlotStatsLine(int slot, const std::vector<double>& intervalsMs, double periodMs);
 
-// The desktop's: every slot that ran, then startup_ms, cpu_percent,
-// renderer and refresh_hz.
+// How the picture clock kept to the sound clock: the largest gap seen
+// between them, how often the picture was set to the sound, and how often
+// the sound stood still while the picture ran on (underruns and stops).
+std::string SoundClockLine(const SoundClockFigures& figures);
+
+// The desktop's: every slot that ran, then the sound clock's line, then
+// startup_ms, cpu_percent, renderer and refresh_hz.
 void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double periodMs);
 
 // The capture's: every slot that ran with mean, 99th percentile and largest

@@ -121,6 +121,8 @@ int QuillmoorMain(const ViewerOptions& options)
     SwitchIndex = 0;
     CurrentPhase = Phase::Show;
     ShowStart = Millis();
+    // From here the music is the timer: the picture shows what is heard.
+    SyncClockToSound();
     ContinueSound(Music);
     while (ShowRunning)
         RunShowFrame();

@@ -145,6 +145,7 @@ int main(int argc, char** argv)
     HeadlessSetSeed(Options.Seed);
     HeadlessScheduleKeys(Options.Keys);
     HeadlessKeepAudio(Audio.File || !Options.VideoFile.empty());
+    HeadlessDelayKeptAudio(true); // a flash and its hit meet in the video
     HeadlessSetFrameHook(OnFrame);
     HeadlessSetExitHook(OnExit);
     return QuillmoorMain();
