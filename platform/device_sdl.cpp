@@ -1,7 +1,6 @@
 // The desktop device: SDL2 drives X11, the renderer, the keyboard, the audio
 // device and message boxes. This is the only file that includes SDL.
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "platform/device.h"
+#include "platform/os.h"
 #include "platform/viewer_device.h"
 #include "platform/sharp_scale.h"
 
@@ -37,6 +37,8 @@ static int RefreshHz = 0;                    // the display's own report, 0 when
 static DevicePresentHook StatsHook = nullptr; // set by --stats: told the time of every present
 static void (*StatsExit)() = nullptr;        // set by --stats: prints before the process ends
 static double SleptMs = 0;                   // DeviceSleep so far, while figures are taken
+static double GpuPresentCost[16];            // ms each of the first renderer presents cost, pacing left out
+static int GpuPresentsTimed = 0;             // how many of them were taken so far
 
 int64_t DeviceMillis()
 {
@@ -79,19 +81,10 @@ static int OnDisplayLost(void*)
     std::_Exit(1);
 }
 
-// Xlib is loaded by SDL (at run time in the static release), so its handler
-// is set through the library SDL already opened.
 static void CatchDisplayLoss()
 {
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0)
-        return;
-    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!xlib)
-        return;
-    using Handler = int (*)(void*);
-    if (auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler")))
-        set(OnDisplayLost);
-    dlclose(xlib);
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        OsCatchDisplayLoss(OnDisplayLost);
 }
 
 // With no display SDL falls back to drivers that draw nowhere: the show would
@@ -107,6 +100,9 @@ static bool StartVideo()
     // The show handles SIGINT and SIGTERM itself, through its exit sequence.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Windows: sizes in real pixels on every monitor, so a scaled desktop
+    // neither blurs the picture nor misplaces it (other systems ignore it).
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -152,7 +148,9 @@ static bool NameRenderer()
         if (*c == ' ' || *c == '=')
             *c = '_';
     bool software = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);
-    return software || (gl && (std::strstr(gl, "llvmpipe") || std::strstr(gl, "softpipe")));
+    bool direct3d = info.name && std::strncmp(info.name, "direct3d", 8) == 0;
+    return software || (gl && (std::strstr(gl, "llvmpipe") || std::strstr(gl, "softpipe"))) ||
+           (direct3d && OsSoftwareAdapter());
 }
 
 // The scaler writes 32-bit words with red or blue lowest. A 16-bit window
@@ -262,6 +260,7 @@ static bool MakeRenderer(bool vsync)
     if (NameRenderer() && ForcedPath() != 'g' && SurfaceFormatKnown())
         return UseWindowSurface();
     std::snprintf(RendererName, sizeof RendererName, "gpu/%s", DriverName);
+    GpuPresentsTimed = 0; // a new renderer is judged afresh
     // Trust the display's vsync only where it runs at about 60 Hz; otherwise
     // (no vsync, 120/144 Hz, or a rate nobody reports) pace to 60 ourselves.
     SDL_RendererInfo info;
@@ -413,6 +412,25 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
         StatsHook(PreciseMillis());
 }
 
+// Not every software rasteriser gives its name: Direct3D under wine calls
+// llvmpipe a GeForce. The first frames' own cost tells: a GPU uploads, scales
+// and presents a frame in a few ms (a vsync wait adds at most one period);
+// drawn by the CPU the scaling passes take several periods. Then the CPU
+// path takes over, as when the renderer named itself. A forced path stays.
+static void JudgeRenderer(double costMs)
+{
+    const int warmUp = 4, count = int(sizeof GpuPresentCost / sizeof GpuPresentCost[0]);
+    if (GpuPresentsTimed >= warmUp + count || ForcedPath() != 0)
+        return;
+    if (GpuPresentsTimed >= warmUp)
+        GpuPresentCost[GpuPresentsTimed - warmUp] = costMs;
+    if (++GpuPresentsTimed < warmUp + count)
+        return;
+    std::nth_element(GpuPresentCost, GpuPresentCost + count / 2, GpuPresentCost + count);
+    if (GpuPresentCost[count / 2] > 1.5 * 1000.0 / 60.0 && SurfaceFormatKnown())
+        UseWindowSurface();
+}
+
 void DevicePresent(const uint32_t* pixels, int width, int height)
 {
     if (SurfacePresent) {
@@ -421,6 +439,7 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
     }
     if (!Renderer)
         return;
+    double started = PreciseMillis();
     // The frame is stored bottom row first: rows go into the texture flipped.
     void* texels = nullptr;
     int pitch = 0;
@@ -440,12 +459,17 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
     } else {
         SDL_RenderCopy(Renderer, FrameTexture, nullptr, &ShownArea);
     }
-    if (Paced)
+    double paced = 0;
+    if (Paced) {
+        double before = PreciseMillis();
         PaceTo60();
+        paced = PreciseMillis() - before;
+    }
     SDL_RenderPresent(Renderer);
     SDL_PumpEvents();
     if (StatsHook)
         StatsHook(PreciseMillis());
+    JudgeRenderer(PreciseMillis() - started - paced);
 }
 
 static int KeyCode(SDL_Keycode sym)

@@ -1,14 +1,11 @@
 // Clock, random numbers, messages, keyboard and display: thin layers over the
 // device, shared by both executables.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cmath>
-#include <csignal>
 
 #include "platform/device.h"
 #include "platform/internal.h"
+#include "platform/os.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 
@@ -99,49 +96,16 @@ static std::atomic<bool> QuitSignal { false };     // SIGINT or SIGTERM arrived
 static std::atomic<bool> MessageShowing { false }; // a start-up failure's box is up
 static bool KeysPolled = false;                    // the frame loop has begun: signals go through it
 
-// The box is a child process of SDL's that would outlive us: it is ended
-// first, then the program, with the status dismissing the box gives. Only
-// calls that are safe in a signal handler.
-static void EndWaitingForBox()
-{
-    char path[48] = "/proc/self/task/", digits[16];
-    int n = 0, at = 16;
-    for (pid_t pid = getpid(); pid > 0 && n < 15; pid /= 10)
-        digits[n++] = char('0' + pid % 10);
-    while (n > 0)
-        path[at++] = digits[--n];
-    for (const char* tail = "/children"; *tail;)
-        path[at++] = *tail++;
-    path[at] = 0;
-    char list[256];
-    ssize_t got = -1;
-    if (int fd = open(path, O_RDONLY); fd >= 0) {
-        got = read(fd, list, sizeof list);
-        close(fd);
-    }
-    for (ssize_t i = 0, child = 0; i < got; i++) {
-        if (list[i] >= '0' && list[i] <= '9')
-            child = child * 10 + (list[i] - '0');
-        else if (child > 0) {
-            kill(pid_t(child), SIGTERM);
-            child = 0;
-        }
-    }
-    _exit(1);
-}
-
-static void OnQuitSignal(int)
+// A quit request while the start-up failure's box is up ends the program as
+// OK would: status 1, the box (and a child process showing it) gone too.
+static void OnQuitRequest()
 {
     if (MessageShowing)
-        EndWaitingForBox();
+        OsEndNow(1);
     QuitSignal = true;
 }
 
-static void CatchQuitSignals()
-{
-    std::signal(SIGINT, OnQuitSignal);
-    std::signal(SIGTERM, OnQuitSignal);
-}
+static void CatchQuitSignals() { OsCatchQuitRequests(OnQuitRequest); }
 
 void EndIfQuitDuringStartUp()
 {
@@ -161,7 +125,7 @@ void ShowMessage(const char* title, const char* text, int)
     CatchQuitSignals();
     MessageShowing = true;
     if (QuitSignal)
-        EndWaitingForBox();
+        OsEndNow(1);
     DeviceMessage(title, text);
     MessageShowing = false;
 }

@@ -2,11 +2,10 @@
 // time from the first show frame to the end.
 #include "shell/playback_stats.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <numeric>
 
+#include "platform/os.h"
 #include "shell/program.h"
 #include "shell/timeline.h"
 
@@ -17,14 +16,6 @@ static double ShowStartMs = -1;                      // the first show frame's p
 static double ShowStartCpuMs = 0;                    // process CPU time (user + system) then
 static double LastShowPresentMs = -1;                // the last show frame's present
 
-static double ProcessCpuMs()
-{
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    return ms(use.ru_utime) + ms(use.ru_stime);
-}
-
 void NotePresent(double atMs, double sleptMs)
 {
     if (StartupMs < 0)
@@ -32,7 +23,7 @@ void NotePresent(double atMs, double sleptMs)
     if (CurrentPhase == Phase::Show) {
         if (ShowStartMs < 0) {
             ShowStartMs = atMs;
-            ShowStartCpuMs = ProcessCpuMs();
+            ShowStartCpuMs = OsProcessCpuMs();
         } else {
             SlotIntervals[SceneSlot].push_back(atMs - LastPresentMs);
         }
@@ -67,7 +58,7 @@ void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double p
             std::fprintf(out, "%s\n", SlotStatsLine(k, SlotIntervals[k], periodMs).c_str());
     std::fprintf(out, "startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
     double wall = LastShowPresentMs - ShowStartMs;
-    double cpu = ShowStartMs < 0 || wall <= 0 ? 0.0 : 100.0 * (ProcessCpuMs() - ShowStartCpuMs) / wall;
+    double cpu = ShowStartMs < 0 || wall <= 0 ? 0.0 : 100.0 * (OsProcessCpuMs() - ShowStartCpuMs) / wall;
     std::fprintf(out, "cpu_percent=%.1f\n", cpu);
     std::fprintf(out, "renderer=%s\n", renderer);
     std::fprintf(out, "refresh_hz=%d\n", refreshHz);

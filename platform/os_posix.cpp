@@ -1,0 +1,87 @@
+// The POSIX side of os.h: signals, /proc, getrusage, mkdir and
+// the Xlib SDL opened.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "platform/os.h"
+
+static void (*QuitHandler)() = nullptr; // what a quit signal runs
+
+static void OnQuitSignal(int)
+{
+    if (QuitHandler)
+        QuitHandler();
+}
+
+void OsCatchQuitRequests(void (*onQuit)())
+{
+    QuitHandler = onQuit;
+    std::signal(SIGINT, OnQuitSignal);
+    std::signal(SIGTERM, OnQuitSignal);
+}
+
+// SDL's message box on X11 is a child process that would outlive us: it is
+// ended first. Only calls that are safe in a signal handler.
+void OsEndNow(int status)
+{
+    char path[48] = "/proc/self/task/", digits[16];
+    int n = 0, at = 16;
+    for (pid_t pid = getpid(); pid > 0 && n < 15; pid /= 10)
+        digits[n++] = char('0' + pid % 10);
+    while (n > 0)
+        path[at++] = digits[--n];
+    for (const char* tail = "/children"; *tail;)
+        path[at++] = *tail++;
+    path[at] = 0;
+    char list[256];
+    ssize_t got = -1;
+    if (int fd = open(path, O_RDONLY); fd >= 0) {
+        got = read(fd, list, sizeof list);
+        close(fd);
+    }
+    for (ssize_t i = 0, child = 0; i < got; i++) {
+        if (list[i] >= '0' && list[i] <= '9')
+            child = child * 10 + (list[i] - '0');
+        else if (child > 0) {
+            kill(pid_t(child), SIGTERM);
+            child = 0;
+        }
+    }
+    _exit(status);
+}
+
+double OsProcessCpuMs()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
+bool OsMakeDirectory(const std::string& path)
+{
+    struct stat st{};
+    return mkdir(path.c_str(), 0755) == 0 || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+
+// Xlib is loaded by SDL (at run time in the static release), so its handler
+// is set through the library SDL already opened.
+void OsCatchDisplayLoss(int (*onLost)(void*))
+{
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib)
+        return;
+    using Handler = int (*)(void*);
+    if (auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler")))
+        set(onLost);
+    dlclose(xlib);
+}
+
+bool OsSoftwareAdapter() { return false; }
