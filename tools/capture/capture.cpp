@@ -4,7 +4,6 @@
 #include "tools/capture/capture.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
