@@ -10,20 +10,31 @@
 static void (*QuitHandler)() = nullptr; // what a console control event runs
 
 // A GUI-subsystem program starts with no console: --help, --version and
-// --stats would print nowhere. When its standard output goes nowhere, it
-// writes to the console of the shell that started it, if there is one;
-// redirections to files or pipes are left as they are. Runs before main.
+// --stats would print nowhere. Each of standard output and error that is
+// not redirected to a file or a pipe writes to the console of the shell
+// that started the program, if there is one. Runs before main.
+static bool Redirected(DWORD which)
+{
+    HANDLE h = GetStdHandle(which);
+    if (!h || h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD type = GetFileType(h);
+    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
+}
+
 static bool AttachParentConsole()
 {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    if ((out && out != INVALID_HANDLE_VALUE) || !AttachConsole(ATTACH_PARENT_PROCESS))
+    bool out = Redirected(STD_OUTPUT_HANDLE), err = Redirected(STD_ERROR_HANDLE);
+    if ((out && err) || GetConsoleWindow() || !AttachConsole(ATTACH_PARENT_PROCESS))
         return false;
-    std::freopen("CONOUT$", "w", stdout);
-    std::freopen("CONOUT$", "w", stderr);
+    if (!out)
+        std::freopen("CONOUT$", "w", stdout);
+    if (!err)
+        std::freopen("CONOUT$", "w", stderr);
     return true;
 }
 
-static const bool ConsoleAttached = AttachParentConsole(); // whether output now reaches the parent's console
+static const bool ConsoleAttached = AttachParentConsole(); // output now reaches the parent's console
 
 static BOOL WINAPI OnConsoleEvent(DWORD)
 {
