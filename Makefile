@@ -33,9 +33,11 @@ WINDOWS_PACKAGES = $(RUN_PACKAGES) mingw-w64 dpkg-dev zip
 WINDOWS_CHECK_PACKAGES = $(WINDOWS_PACKAGES) wine64 xvfb xdotool x11-utils openbox imagemagick
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
-# Everything the suite exercises, Chromium for the browser test among it.
+# Everything the suite exercises, Chromium and Firefox ESR for the browser
+# tests among it (Firefox's sound goes to a PulseAudio server of the test's own).
 TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) $(WINDOWS_CHECK_PACKAGES) libgtest-dev libbenchmark-dev \
-	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium
+	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium firefox-esr \
+	pulseaudio pulseaudio-utils
 
 .PHONY: run test bench assets-sheet release release-check video web web-serve windows windows-check fuzz clean
 
@@ -71,11 +73,11 @@ run:
 	./$(BUILD)/quillmoor
 
 # npm only if the machine's node lacks it; playwright-core drives Debian's
-# Chromium and never downloads a browser of its own.
+# Chromium and puppeteer-core its Firefox ESR, and neither downloads a browser.
 test:
 	$(call deps,$(TEST_PACKAGES))
 	$(if $(shell command -v npm),,$(call deps,npm))
-	@[ -d tests/web/node_modules/playwright-core ] || \
+	@[ -d tests/web/node_modules/playwright-core ] && [ -d tests/web/node_modules/puppeteer-core ] || \
 	  npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
 	$(call configure,-DQUILLMOOR_TESTS=ON)
 	cmake --build $(BUILD) -j $(JOBS)
@@ -115,8 +117,10 @@ web:
 	$(call configure)
 	$(call web_build)
 
+# WEB_ISOLATE=1 adds the cross-origin isolation headers (the page then
+# shares its sound ring with the audio thread instead of posting chunks).
 web-serve: web
-	node tools/web/serve.mjs $(DIST)/web $(WEB_PORT)
+	node tools/web/serve.mjs $(if $(WEB_ISOLATE),--isolate) $(DIST)/web $(WEB_PORT)
 
 # The libraries are cross-built once into $(BUILD)/windows-libs; the tests
 # reuse them.

@@ -30,6 +30,7 @@ static DeviceMixFn Mixer = nullptr;
 static bool SurfacePresent = false;          // frames go through the CPU scaler into the window's surface
 static SharpScalePlan SurfacePlan;           // its tables for the shown area
 static bool SurfaceSwap = false;             // the surface keeps blue in the lowest byte
+static SDL_Surface* Staging = nullptr;       // 32-bit shown area for a 16-bit window, converted once per frame
 static char RendererName[96] = "none";       // path/driver/GL renderer, for --stats
 static char DriverName[80] = "forced";       // driver/GL renderer, no spaces; "forced" when none was made
 static int RefreshHz = 0;                    // the display's own report, 0 when it gives none
@@ -152,17 +153,24 @@ static bool NameRenderer()
            (direct3d && OsSoftwareAdapter());
 }
 
-// The scaler writes 32-bit words with red or blue lowest; any other window
-// format stays with the renderer.
+// The scaler writes 32-bit words with red or blue lowest. A 16-bit window
+// (15 or 16 bits per pixel) takes the scaled area through a 32-bit staging
+// surface, converted once per frame by SDL's blit: still far cheaper than
+// the renderer's passes. Any other format stays with the renderer.
+static bool SixteenBit(Uint32 format)
+{
+    return SDL_ISPIXELFORMAT_PACKED(format) && (SDL_BITSPERPIXEL(format) == 15 || SDL_BITSPERPIXEL(format) == 16);
+}
+
 static bool SurfaceFormatKnown()
 {
     Uint32 f = SDL_GetWindowPixelFormat(Window);
     SurfaceSwap = f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
-    return SurfaceSwap || f == SDL_PIXELFORMAT_BGR888 || f == SDL_PIXELFORMAT_ABGR8888;
+    return SurfaceSwap || f == SDL_PIXELFORMAT_BGR888 || f == SDL_PIXELFORMAT_ABGR8888 || SixteenBit(f);
 }
 
 // The window's surface after a size change: black, with the scaler's tables
-// for the new shown area.
+// (and for a 16-bit window its staging surface) for the new shown area.
 static void FitSurface()
 {
     SDL_Surface* surface = SDL_GetWindowSurface(Window);
@@ -170,6 +178,14 @@ static void FitSurface()
         return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     PlanSharpScale(SurfacePlan, 640, 480, ShownArea.w, ShownArea.h);
+    SDL_FreeSurface(Staging);
+    Staging = nullptr;
+    if (SixteenBit(surface->format->format)) {
+        // Blue lowest: SDL's blit has a fast path from this layout to RGB565 and RGB555.
+        Staging = SDL_CreateRGBSurfaceWithFormat(0, ShownArea.w, ShownArea.h, 32, SDL_PIXELFORMAT_RGB888);
+        if (Staging)
+            SDL_SetSurfaceBlendMode(Staging, SDL_BLENDMODE_NONE);
+    }
     SDL_UpdateWindowSurface(Window);
 }
 
@@ -181,18 +197,15 @@ static void FitShownArea()
         SDL_GetWindowSize(Window, &w, &h);
     else
         SDL_GetRendererOutputSize(Renderer, &w, &h);
-    int sw = w, sh = w * 3 / 4;
-    if (sh > h) {
-        sh = h;
-        sw = h * 4 / 3;
-    }
-    ShownArea = {(w - sw) / 2, (h - sh) / 2, sw, sh};
+    ShownRect fit = FitFourThree(w, h);
+    ShownArea = {fit.X, fit.Y, fit.W, fit.H};
     if (SurfacePresent) {
         FitSurface();
         return;
     }
     // Sharp scaling: whole-multiple nearest first, then one smooth step.
-    int k = std::max(1, std::min(sw / 640, sh / 480));
+    int k = SharpMultiple(640, 480, fit.W, fit.H);
+    int sw = fit.W, sh = fit.H;
     if (ScaledTexture)
         SDL_DestroyTexture(ScaledTexture);
     ScaledTexture = nullptr;
@@ -268,6 +281,8 @@ static bool MakeRenderer(bool vsync)
 static void DestroyDisplay()
 {
     SurfacePresent = false;
+    SDL_FreeSurface(Staging);
+    Staging = nullptr;
     if (ScaledTexture)
         SDL_DestroyTexture(ScaledTexture);
     if (FrameTexture)
@@ -375,13 +390,21 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
     if (!surface || width != SurfacePlan.SourceW || height != SurfacePlan.SourceH || ShownArea.w != SurfacePlan.DestW ||
         ShownArea.h != SurfacePlan.DestH || ShownArea.x + ShownArea.w > surface->w || ShownArea.y + ShownArea.h > surface->h)
         return;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-        return;
-    auto* origin = static_cast<uint8_t*>(surface->pixels) + size_t(ShownArea.y) * size_t(surface->pitch) +
-                   size_t(ShownArea.x) * 4;
-    RunSharpScale(SurfacePlan, pixels, origin, surface->pitch, SurfaceSwap);
-    if (SDL_MUSTLOCK(surface))
-        SDL_UnlockSurface(surface);
+    if (SixteenBit(surface->format->format)) {
+        if (!Staging || Staging->w != ShownArea.w || Staging->h != ShownArea.h)
+            return;
+        RunSharpScale(SurfacePlan, pixels, static_cast<uint8_t*>(Staging->pixels), Staging->pitch, true);
+        SDL_Rect to = ShownArea;
+        SDL_BlitSurface(Staging, nullptr, surface, &to);
+    } else {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+            return;
+        auto* origin = static_cast<uint8_t*>(surface->pixels) + size_t(ShownArea.y) * size_t(surface->pitch) +
+                       size_t(ShownArea.x) * 4;
+        RunSharpScale(SurfacePlan, pixels, origin, surface->pitch, SurfaceSwap);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+    }
     PaceTo60();
     SDL_UpdateWindowSurfaceRects(Window, &ShownArea, 1);
     SDL_PumpEvents();

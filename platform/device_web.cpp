@@ -1,8 +1,9 @@
-// The browser device: the frame on a canvas, WebAudio fed by our own mixer,
-// keyboard events and requestAnimationFrame, all through the page's script
-// (web/page.js, web/audio.js). The show's loop blocks as on the desktop;
-// Asyncify turns the waits in DevicePresent and DeviceSleep into returns to
-// the browser, which resumes the loop when the wait is over.
+// The browser device: the frame on a canvas, an AudioWorklet fed by our own
+// mixer, keyboard events and requestAnimationFrame, all through the page's
+// script (web/page.js, web/audio.js). The show's loop blocks as on the
+// desktop; Asyncify turns the waits in DevicePresent and DeviceSleep into
+// returns to the browser, which resumes the loop when the wait is over. The
+// page's timer runs the mixer during those waits.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -24,6 +25,7 @@ EM_ASYNC_JS(void, WebPresent, (const uint32_t* rgba, int width, int height), {
 EM_JS(int, WebNextKey, (), { return Module['page'].nextKey(); });
 EM_JS(int, WebOpenAudio, (int rate), { return Module['page'].openAudio(rate) ? 1 : 0; });
 EM_JS(void, WebCloseAudio, (), { Module['page'].closeAudio(); });
+EM_JS(double, WebAudioHeardMs, (), { return Module['page'].audioHeardMs(); });
 EM_JS(void, WebMessage, (const char* title, const char* text), {
     Module['page'].message(UTF8ToString(title), UTF8ToString(text));
 });
@@ -33,7 +35,7 @@ EM_JS(uint32_t, WebRandomWord, (), { return crypto.getRandomValues(new Uint32Arr
 EM_ASYNC_JS(void, WebWaitForever, (), { await new Promise(() => {}); });
 // clang-format on
 
-// The page's audio node pulls mixed 44100 Hz frames through this.
+// The page's timer pulls mixed 44100 Hz frames through this for its ring.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebMix(int16_t* out, int frames)
 {
     if (Mixer)
@@ -54,8 +56,8 @@ void DeviceSleep(int64_t ms) { emscripten_sleep(unsigned(ms)); }
 
 uint64_t DeviceRandomSeed() { return uint64_t(WebRandomWord()) << 32 | WebRandomWord(); }
 
-// Full screen was asked for by the page's start click, the only moment a
-// browser allows it; here the canvas only comes into view.
+// Full screen was asked for by the page's start click (a browser allows it
+// only in answer to the viewer); here the canvas only comes into view.
 bool DeviceOpenFullScreen(const char* title, bool) { return WebOpenDisplay(title) != 0; }
 bool DeviceOpenWindowed(int, int, const char* title) { return WebOpenDisplay(title) != 0; }
 void DeviceCloseDisplay() { WebCloseDisplay(); }
@@ -99,7 +101,10 @@ void DeviceCloseAudio()
     Mixer = nullptr;
 }
 
-// The audio node runs on this thread, between the show's waits: nothing to lock.
+// From the worklet's played frames and the output's timestamp (web/audio.js).
+double DeviceAudioHeardMs() { return Mixer ? WebAudioHeardMs() : -1; }
+
+// The mixer runs on this thread, between the show's waits: nothing to lock.
 void DeviceLockAudio() {}
 void DeviceUnlockAudio() {}
 

@@ -1,10 +1,7 @@
-// What differs between operating systems below the core, the desktop device
-// and the capture tool. Exactly one of os_posix.cpp or os_windows.cpp is
-// linked into each executable.
+// What differs between operating systems below the core and the desktop
+// device. Exactly one of os_posix.cpp or os_windows.cpp is linked into each
+// executable.
 #pragma once
-#include <cstdio>
-#include <string>
-#include <vector>
 
 // onQuit runs when the user or the system asks the program to end (SIGINT or
 // SIGTERM; Ctrl+C, Ctrl+Break or a closing console). It may run in a signal
@@ -17,16 +14,6 @@ void OsCatchQuitRequests(void (*onQuit)());
 [[noreturn]] void OsEndNow(int status);
 
 double OsProcessCpuMs(); // user plus system CPU time of this process so far
-
-bool OsMakeDirectory(const std::string& path); // false unless it exists afterwards
-
-// Other programs, started without a shell (no path is ever interpreted).
-// Where the system offers no such start (see OsStartsPrograms) both fail.
-bool OsStartsPrograms();
-// Looks args[0] up on PATH; with `toStdin`, *toStdin becomes a stream
-// writing to the program's standard input. Returns a handle > 0, or -1.
-long OsStartProgram(const std::vector<std::string>& args, FILE** toStdin);
-bool OsWaitSucceeded(long program); // it ended with status 0
 
 // For the desktop device. Makes onLost run when the X display's connection
 // breaks, through the Xlib SDL loaded; nothing where there is no X.

@@ -1,19 +1,12 @@
-// The POSIX side of os.h: signals, /proc, getrusage, mkdir, posix_spawn and
-// the Xlib SDL opened.
+// The POSIX side of os.h: signals, /proc, getrusage and the Xlib SDL opened.
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 
 #include "platform/os.h"
-
-extern char** environ;
 
 static void (*QuitHandler)() = nullptr; // what a quit signal runs
 
@@ -66,48 +59,6 @@ double OsProcessCpuMs()
     getrusage(RUSAGE_SELF, &use);
     auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
     return ms(use.ru_utime) + ms(use.ru_stime);
-}
-
-bool OsMakeDirectory(const std::string& path)
-{
-    struct stat st{};
-    return mkdir(path.c_str(), 0755) == 0 || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
-}
-
-bool OsStartsPrograms() { return true; }
-
-long OsStartProgram(const std::vector<std::string>& args, FILE** toStdin)
-{
-    // Close-on-exec, or the program would inherit the writing end and never
-    // see the end of its input.
-    int fds[2] = {-1, -1};
-    if (toStdin && pipe2(fds, O_CLOEXEC) != 0)
-        return -1;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (toStdin)
-        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (toStdin) {
-        close(fds[0]);
-        *toStdin = rc == 0 ? fdopen(fds[1], "wb") : nullptr;
-        if (!*toStdin)
-            close(fds[1]);
-    }
-    return rc == 0 ? long(pid) : -1;
-}
-
-bool OsWaitSucceeded(long program)
-{
-    int status = 0;
-    return program > 0 && waitpid(pid_t(program), &status, 0) == pid_t(program) && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
 }
 
 // Xlib is loaded by SDL (at run time in the static release), so its handler

@@ -68,27 +68,6 @@ double OsProcessCpuMs()
     return ms(user) + ms(kernel);
 }
 
-bool OsMakeDirectory(const std::string& path)
-{
-    if (CreateDirectoryA(path.c_str(), nullptr))
-        return true;
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The capture tool's video goes through ffmpeg on a pipe; on Windows the
-// frames are written as PNGs and encoded elsewhere.
-bool OsStartsPrograms() { return false; }
-
-long OsStartProgram(const std::vector<std::string>&, FILE** toStdin)
-{
-    if (toStdin)
-        *toStdin = nullptr;
-    return -1;
-}
-
-bool OsWaitSucceeded(long) { return false; }
-
 void OsCatchDisplayLoss(int (*)(void*)) {}
 
 // The primary adapter, which SDL's Direct3D renderers use. Microsoft's own

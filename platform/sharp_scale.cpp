@@ -7,6 +7,18 @@
 #include <algorithm>
 #include <cstring>
 
+ShownRect FitFourThree(int w, int h)
+{
+    int sw = w, sh = w * 3 / 4;
+    if (sh > h) {
+        sh = h;
+        sw = h * 4 / 3;
+    }
+    return {(w - sw) / 2, (h - sh) / 2, sw, sh};
+}
+
+int SharpMultiple(int sw, int sh, int dw, int dh) { return std::max(1, std::min(dw / sw, dh / sh)); }
+
 // Texel coordinate of destination pixel d's centre in the whole-multiple
 // image (scaled = source x multiple), as a GPU's linear filter places it:
 // u = (d + 0.5) x scaled / dest - 0.5, split into the left texel and the
@@ -53,7 +65,7 @@ void PlanSharpScale(SharpScalePlan& plan, int sw, int sh, int dw, int dh)
     plan.SourceH = sh;
     plan.DestW = dw;
     plan.DestH = dh;
-    plan.Multiple = std::max(1, std::min(dw / sw, dh / sh));
+    plan.Multiple = SharpMultiple(sw, sh, dw, dh);
     PlanAxis(sw, dw, plan.Multiple, plan.Column, &plan.ColumnNext, plan.ColumnWeight);
     PlanAxis(sh, dh, plan.Multiple, plan.Row, nullptr, plan.RowWeight);
     plan.Scratch.assign(2 * size_t(dw), 0);

@@ -6,6 +6,19 @@
 #include <cstdint>
 #include <vector>
 
+// Where the frame is shown on a screen of w x h: the largest 4:3 area,
+// rounded down, centred; the rest is black. The one rule for every place the
+// frame is scaled (the desktop's two paths, the video, the page).
+struct ShownRect
+{
+    int X = 0, Y = 0, W = 0, H = 0;
+};
+ShownRect FitFourThree(int w, int h);
+
+// The whole multiple of sw x sh that the nearest step scales to before the
+// smooth one to dw x dh: the largest that fits, at least 1.
+int SharpMultiple(int sw, int sh, int dw, int dh);
+
 // Column and row tables of one source size to one destination size; built
 // when the window's size changes, read every frame.
 struct SharpScalePlan

@@ -1,22 +1,112 @@
-// WebAudio glue: the show's own mixer fills the browser's sound output.
+// WebAudio glue: the show's own mixer feeds an AudioWorklet through a ring.
 //
-// A ScriptProcessorNode, not an AudioWorklet: without threads (and the
-// cross-origin isolation headers that shared memory would need from every
-// host) a worklet cannot call into the module, so the main thread would mix
-// anyway and post each block across; the processor's callback runs on the
-// main thread between the show's frames and calls the mixer directly, with
-// one buffer of latency and no second file to load.
+// The module has no threads, so the mixer runs on the page's thread: a timer
+// (and every report from the audio thread) tops the ring up to a short lead,
+// whether or not a frame is being drawn. With cross-origin isolation the ring
+// is a SharedArrayBuffer both threads index; without it the mixed chunks are
+// posted to the worklet, which queues them. The worklet reports, per block,
+// how many mixed frames it has played; heardMs() turns that and the output's
+// timestamp into the show's clock: the sound the listener hears now.
 var QuillmoorAudio = (function () {
   'use strict';
-  const BlockFrames = 2048; // per callback: about 46 ms at 44100 Hz
-  let context = null;       // one for the page's life, made in the start click
-  let node = null;          // the processor, while a module plays
-  let module = null;        // the module whose mixer it pulls
-  let sourceRate = 44100;   // the mixer's rate
-  let mixBuffer = 0;        // int16 stereo in the module's memory
-  let mixFrames = 0;        // frames mixBuffer holds
+  const LeadSeconds = 0.1;       // mixed ahead of the worklet while the page is shown
+  const HiddenLeadSeconds = 1.0; // in a background tab, whose timers run about once a second
+  const RingSeconds = 2;         // the shared ring's size, above the largest lead
+  const PumpMs = 10;             // the timer's period
+  const AheadCapMs = 100;        // past the output's last timestamp the clock stops: a stall
+  const HistoryBlocks = 1024;    // worklet reports kept: about 3 s, well above any output latency
+  let context = null;            // one for the page's life, made in the start click
+  let ready = null;              // the worklet module's loading, from the same click
+  let workletLoaded = false;     // ready has resolved
+  let node = null;               // the worklet node, while the output runs for a module
+  let module = null;             // the module whose mixer feeds it
+  let sourceRate = 44100;        // the mixer's rate
+  let timer = 0;                 // the pump's interval
+  let mixBuffer = 0;             // int16 stereo in the module's memory
+  let mixFrames = 0;             // frames mixBuffer holds
+  let shared = null;             // { index: Int32Array [written, read], data: Float32Array, frames }
+  let written = 0;               // output frames handed to the worklet
+  let played = 0;                // output frames it reported played
+  let history = { frame: [], played: [] }; // per block: context frame at its end, frames played by then
+  let heardBaseMs = 0;           // sound heard before the worklet node started (the silent stretch)
+  let silentSince = -1;          // performance.now() the silent stretch began, -1 while the worklet plays
+  let silentMixed = 0;           // source frames mixed and dropped in the silent stretch
+  let lastHeardMs = -1;          // what heardMs() last returned: it never goes back
+  let left = new Float32Array(0), right = new Float32Array(0); // a rendered chunk, output rate
   const pending = { left: new Float32Array(0), right: new Float32Array(0), count: 0, pos: 0 };
-  const stats = { fed: 0, peak: 0, rate: 0 }; // frames pulled, largest |sample|, context rate
+  // Frames mixed, largest |sample|, output rate, how the ring is shared, blocks the worklet ran short.
+  const stats = { fed: 0, peak: 0, rate: 0, ring: 'none', underruns: 0 };
+
+  // The audio thread's side. It runs in the worklet's own scope, so it is
+  // loaded from its source text and sees nothing of this file.
+  function processorSource() {
+    class QuillmoorOutput extends AudioWorkletProcessor {
+      constructor(options) {
+        super();
+        const shared = options.processorOptions.shared;
+        this.index = shared ? new Int32Array(shared, 0, 2) : null;
+        this.data = shared ? new Float32Array(shared, 8) : null;
+        this.chunks = [];   // posted chunks, oldest first
+        this.offset = 0;    // frames of chunks[0] already played
+        this.played = 0;
+        this.underruns = 0;
+        this.reports = [];
+        this.stopped = false;
+        this.port.onmessage = event => {
+          if (event.data === 'stop')
+            this.stopped = true;
+          else
+            this.chunks.push(event.data);
+        };
+      }
+      fromRing(l, r) {
+        const written = Atomics.load(this.index, 0), read = Atomics.load(this.index, 1);
+        const frames = this.data.length / 2;
+        const n = Math.min(l.length, written - read);
+        for (let i = 0; i < n; i++) {
+          const at = 2 * ((read + i) % frames);
+          l[i] = this.data[at];
+          r[i] = this.data[at + 1];
+        }
+        Atomics.store(this.index, 1, read + n);
+        return n;
+      }
+      fromChunks(l, r) {
+        let n = 0;
+        while (n < l.length && this.chunks.length) {
+          const chunk = this.chunks[0];
+          const take = Math.min(l.length - n, chunk.length / 2 - this.offset);
+          for (let i = 0; i < take; i++) {
+            l[n + i] = chunk[2 * (this.offset + i)];
+            r[n + i] = chunk[2 * (this.offset + i) + 1];
+          }
+          n += take;
+          this.offset += take;
+          if (this.offset * 2 >= chunk.length) {
+            this.chunks.shift();
+            this.offset = 0;
+          }
+        }
+        return n;
+      }
+      process(inputs, outputs) {
+        const l = outputs[0][0], r = outputs[0][1] || outputs[0][0];
+        const n = this.index ? this.fromRing(l, r) : this.fromChunks(l, r);
+        l.fill(0, n);
+        r.fill(0, n);
+        if (n < l.length && this.played > 0)
+          this.underruns++;
+        this.played += n;
+        this.reports.push(currentFrame + l.length, this.played);
+        if (this.reports.length >= 8) {
+          this.port.postMessage({ reports: this.reports, underruns: this.underruns });
+          this.reports = [];
+        }
+        return !this.stopped;
+      }
+    }
+    registerProcessor('quillmoor-output', QuillmoorOutput);
+  }
 
   // In the click: browsers start sound only after a gesture.
   function prepare() {
@@ -29,12 +119,22 @@ var QuillmoorAudio = (function () {
       } catch (e) {
         context = new Context(); // its own rate: resampled below
       }
+      if (context.audioWorklet) {
+        const url = URL.createObjectURL(new Blob(['(' + processorSource + ')()'], { type: 'text/javascript' }));
+        ready = context.audioWorklet.addModule(url).then(() => { workletLoaded = true; });
+        ready.catch(e => console.warn('audio worklet: ' + e)).finally(() => URL.revokeObjectURL(url));
+      }
     }
-    context.resume();
+    resume();
     stats.rate = context.sampleRate;
   }
 
-  // Mixes `frames` frames into the module's memory; returns its int16 view.
+  function resume() {
+    if (context && context.state !== 'running' && context.state !== 'closed')
+      context.resume().catch(() => {});
+  }
+
+  // Mixes `frames` source frames into the module's memory; returns its int16 view.
   function mix(frames) {
     if (frames > mixFrames) {
       if (mixBuffer)
@@ -45,7 +145,7 @@ var QuillmoorAudio = (function () {
     module._WebMix(mixBuffer, frames);
     stats.fed += frames;
     const samples = new Int16Array(module.HEAP16.buffer, mixBuffer, frames * 2);
-    for (let i = 0; i < samples.length; i++)
+    for (let i = 0; i < samples.length; i += 61)
       stats.peak = Math.max(stats.peak, Math.abs(samples[i]));
     return samples;
   }
@@ -54,11 +154,11 @@ var QuillmoorAudio = (function () {
   function pull(frames) {
     const need = pending.count + frames;
     if (need > pending.left.length) {
-      const left = new Float32Array(need * 2), right = new Float32Array(need * 2);
-      left.set(pending.left.subarray(0, pending.count));
-      right.set(pending.right.subarray(0, pending.count));
-      pending.left = left;
-      pending.right = right;
+      const l = new Float32Array(need * 2), r = new Float32Array(need * 2);
+      l.set(pending.left.subarray(0, pending.count));
+      r.set(pending.right.subarray(0, pending.count));
+      pending.left = l;
+      pending.right = r;
     }
     const samples = mix(frames);
     for (let i = 0; i < frames; i++) {
@@ -70,40 +170,170 @@ var QuillmoorAudio = (function () {
 
   // Fills the outputs at `ratio` source frames per output frame, linearly
   // interpolated; the fraction and the frames still needed carry over.
-  function resample(left, right, ratio) {
-    const n = left.length;
+  function resample(l, r, ratio) {
+    const n = l.length;
     const last = pending.pos + (n - 1) * ratio;
     const end = pending.pos + n * ratio;
     const want = Math.max(Math.floor(last) + 2, Math.floor(end) + 1);
     if (want > pending.count)
       pull(want - pending.count);
-    const l = pending.left, r = pending.right;
+    const pl = pending.left, pr = pending.right;
     for (let i = 0; i < n; i++) {
       const p = pending.pos + i * ratio, k = Math.floor(p), f = p - k;
-      left[i] = l[k] + (l[k + 1] - l[k]) * f;
-      right[i] = r[k] + (r[k + 1] - r[k]) * f;
+      l[i] = pl[k] + (pl[k + 1] - pl[k]) * f;
+      r[i] = pr[k] + (pr[k + 1] - pr[k]) * f;
     }
     const drop = Math.floor(end);
-    l.copyWithin(0, drop, pending.count);
-    r.copyWithin(0, drop, pending.count);
+    pl.copyWithin(0, drop, pending.count);
+    pr.copyWithin(0, drop, pending.count);
     pending.count -= drop;
     pending.pos = end - drop;
   }
 
-  function fill(event) {
-    const out = event.outputBuffer;
-    const left = out.getChannelData(0), right = out.getChannelData(1);
-    if (!module)
-      return;
-    if (out.sampleRate === sourceRate) {
-      const samples = mix(left.length);
-      for (let i = 0; i < left.length; i++) {
-        left[i] = samples[2 * i] / 32768;
-        right[i] = samples[2 * i + 1] / 32768;
+  // `frames` output frames of the mix into left and right.
+  function render(frames) {
+    if (left.length < frames) {
+      left = new Float32Array(frames);
+      right = new Float32Array(frames);
+    }
+    const l = left.subarray(0, frames), r = right.subarray(0, frames);
+    if (context.sampleRate === sourceRate) {
+      const samples = mix(frames);
+      for (let i = 0; i < frames; i++) {
+        l[i] = samples[2 * i] / 32768;
+        r[i] = samples[2 * i + 1] / 32768;
       }
     } else {
-      resample(left, right, sourceRate / out.sampleRate);
+      resample(l, r, sourceRate / context.sampleRate);
     }
+    return [l, r];
+  }
+
+  function deliver(frames) {
+    const [l, r] = render(frames);
+    if (shared) {
+      const size = shared.frames;
+      for (let i = 0; i < frames; i++) {
+        const at = 2 * ((written + i) % size);
+        shared.data[at] = l[i];
+        shared.data[at + 1] = r[i];
+      }
+      Atomics.store(shared.index, 0, written + frames);
+    } else {
+      const chunk = new Float32Array(2 * frames);
+      for (let i = 0; i < frames; i++) {
+        chunk[2 * i] = l[i];
+        chunk[2 * i + 1] = r[i];
+      }
+      node.port.postMessage(chunk, [chunk.buffer]);
+    }
+    written += frames;
+  }
+
+  // The worklet node starts once the output runs; until then the mixer
+  // advances with the monotonic clock and its sound is dropped, so the show
+  // plays on, silent, where the browser holds the sound back.
+  function startNode() {
+    const isolated = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+    shared = null;
+    let buffer = null;
+    if (isolated) {
+      const frames = Math.ceil(RingSeconds * context.sampleRate);
+      buffer = new SharedArrayBuffer(8 + 8 * frames);
+      shared = { index: new Int32Array(buffer, 0, 2), data: new Float32Array(buffer, 8), frames };
+    }
+    node = new AudioWorkletNode(context, 'quillmoor-output',
+      { numberOfInputs: 0, outputChannelCount: [2], processorOptions: { shared: buffer } });
+    node.port.onmessage = event => {
+      const r = event.data.reports;
+      if (!history.frame.length) {
+        history.frame.push(r[0] - 128); // the first block's start: nothing played yet
+        history.played.push(0);
+      }
+      for (let i = 0; i < r.length; i += 2) {
+        history.frame.push(r[i]);
+        history.played.push(r[i + 1]);
+      }
+      if (history.frame.length > 2 * HistoryBlocks) {
+        history.frame.splice(0, HistoryBlocks);
+        history.played.splice(0, HistoryBlocks);
+      }
+      played = r[r.length - 1];
+      stats.underruns = event.data.underruns;
+      pump();
+    };
+    node.connect(context.destination);
+    stats.ring = isolated ? 'shared' : 'posted';
+    heardBaseMs = silentHeardMs(performance.now());
+    silentSince = -1;
+    written = 0;
+    played = 0;
+    history = { frame: [], played: [] };
+  }
+
+  function silentHeardMs(now) {
+    return silentSince < 0 ? heardBaseMs : heardBaseMs + (now - silentSince);
+  }
+
+  function pump() {
+    if (!module)
+      return;
+    if (!node && context.state === 'running' && workletLoaded)
+      startNode();
+    if (!node) {
+      const due = Math.floor((performance.now() - silentSince) * sourceRate / 1000) - silentMixed;
+      if (due > 0) {
+        silentMixed += due;
+        mix(due);
+      }
+      return;
+    }
+    const lead = Math.ceil((document.hidden ? HiddenLeadSeconds : LeadSeconds) * context.sampleRate);
+    const queued = written - (shared ? Atomics.load(shared.index, 1) : played);
+    if (queued < lead)
+      deliver(Math.ceil((lead - queued) / 128) * 128);
+  }
+
+  // The context frame the listener hears now: the output's own timestamp,
+  // carried forward with the monotonic clock, but not beyond AheadCapMs.
+  function heardContextFrame(now) {
+    const rate = context.sampleRate;
+    const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    if (stamp && stamp.performanceTime > 0) {
+      const ahead = Math.min(Math.max(now - stamp.performanceTime, 0), AheadCapMs);
+      return (stamp.contextTime + ahead / 1000) * rate;
+    }
+    return (context.currentTime - (context.outputLatency || 0) - (context.baseLatency || 0)) * rate;
+  }
+
+  // Frames played by the time context frame `at` was made, from the reports:
+  // within a block, its frames play from its start.
+  function playedAt(at) {
+    const f = history.frame, p = history.played;
+    let hi = f.length;
+    if (!hi || at <= f[0])
+      return hi ? p[0] : 0;
+    if (at >= f[hi - 1])
+      return p[hi - 1];
+    let lo = 0;
+    while (hi - lo > 1) {
+      const mid = (lo + hi) >> 1;
+      if (f[mid] <= at)
+        lo = mid;
+      else
+        hi = mid;
+    }
+    return p[lo] + Math.min(at - f[lo], p[lo + 1] - p[lo]);
+  }
+
+  // Milliseconds of mixed sound heard since open(), -1 when none is open.
+  function heardMs() {
+    if (!module)
+      return -1;
+    const now = performance.now();
+    const ms = node ? heardBaseMs + playedAt(heardContextFrame(now)) * 1000 / context.sampleRate : silentHeardMs(now);
+    lastHeardMs = Math.max(lastHeardMs, ms);
+    return lastHeardMs;
   }
 
   function open(mod, rate) {
@@ -114,27 +344,37 @@ var QuillmoorAudio = (function () {
     sourceRate = rate;
     pending.count = 0;
     pending.pos = 0;
-    node = context.createScriptProcessor(BlockFrames, 0, 2);
-    node.onaudioprocess = fill;
-    node.connect(context.destination);
+    heardBaseMs = 0;
+    silentSince = performance.now();
+    silentMixed = 0;
+    lastHeardMs = -1;
+    stats.ring = 'none';
+    stats.underruns = 0;
+    timer = setInterval(pump, PumpMs);
+    pump();
     return true;
   }
 
   function close() {
+    if (timer)
+      clearInterval(timer);
     if (node) {
-      node.onaudioprocess = null;
+      node.port.onmessage = null;
+      node.port.postMessage('stop');
       node.disconnect();
     }
     if (module && mixBuffer)
       module._free(mixBuffer);
+    timer = 0;
     node = null;
+    shared = null;
     module = null;
     mixBuffer = 0;
     mixFrames = 0;
   }
 
   const state = () => (context ? context.state : 'none');
-  return { prepare, open, close, state, stats, resample };
+  return { prepare, resume, open, close, state, stats, heardMs, resample, context: () => context };
 })();
 if (typeof module !== 'undefined' && module.exports)
   module.exports = QuillmoorAudio;

@@ -4,9 +4,13 @@
 (function () {
   'use strict';
   const Period = 1000 / 60; // the show is written for 60 frames a second
+  const MemoryPages = 2048; // the module's starting 128 MB, in 64 KB pages
   const stage = document.getElementById('stage');
   const screen = document.getElementById('screen');
   const startBox = document.getElementById('start');
+  const startText = document.getElementById('start-text');
+  const hint = document.getElementById('hint');
+  const soundBar = document.getElementById('sound');
   const endBox = document.getElementById('end');
   const messages = document.getElementById('messages');
   const again = document.getElementById('again');
@@ -20,14 +24,31 @@
   let running = false;     // a module is showing
   let nextDue = 0;         // ms: the display frame the next present waits for
   let compiled = null;     // the wasm, compiled while the start screen waits
-  // Read by the browser test and useful in the console.
+  let memory = null;       // one module memory for every showing, cleared between them
+  let used = 0;            // bytes of it the last showing reached (its heap's top)
+  let module = null;       // the showing's module
+  let soundCheck = 0;      // the interval that shows or hides the sound bar
+  // Read by the browser tests and useful in the console.
   const status = window.quillmoorStatus = {
-    state: 'waiting', frames: 0, clickAt: 0, firstFrameAt: 0, exitStatus: -1, messages: [],
-    audio: QuillmoorAudio.stats,
+    state: 'waiting', frames: 0, clickAt: 0, firstFrameAt: 0, exitStatus: -1, messages: [], notice: '',
+    showings: 0, audio: QuillmoorAudio.stats,
   };
 
-  if (window.WebAssembly && WebAssembly.compileStreaming)
-    compiled = WebAssembly.compileStreaming(fetch('quillmoor.wasm'));
+  // A problem that stops the show from starting, on the start screen.
+  function notice(text) {
+    status.notice = text;
+    status.state = 'failed';
+    startText.textContent = text;
+    startBox.classList.add('notice');
+    hint.hidden = true;
+    startBox.hidden = false;
+    endBox.hidden = true;
+    screen.hidden = true;
+  }
+
+  function loadFailed(what) {
+    notice('Quillmoor could not load (' + what + '). Reload the page to try again.');
+  }
 
   // Largest 4:3 box of the page; the canvas holds the frame at the largest
   // whole multiple, nearest-sampled, and the browser smooths the last step.
@@ -59,20 +80,22 @@
     return c > 0 && c < 256 ? c : -1;
   }
 
+  // Keys go to the show, except F, which is the page's: full screen on and off.
+  // Escape ends the show whenever the page receives it.
   function onKey(event) {
     const code = keyCode(event);
-    if (!running || code < 0)
+    if (!running || code < 0 || event.ctrlKey || event.altKey || event.metaKey)
       return;
     event.preventDefault();
-    if (!event.repeat)
-      keys.push(code * 2 + (event.type === 'keydown' ? 1 : 0));
-  }
-
-  // A browser keeps Escape for leaving full screen: leaving it ends the show
-  // as Escape does.
-  function onFullscreenChange() {
-    if (running && !document.fullscreenElement)
-      keys.push(27 * 2 + 1, 27 * 2);
+    QuillmoorAudio.resume();
+    if (event.repeat)
+      return;
+    if (code === 102) {
+      if (event.type === 'keydown')
+        toggleFullScreen();
+      return;
+    }
+    keys.push(code * 2 + (event.type === 'keydown' ? 1 : 0));
   }
 
   function waitForDisplayFrame() {
@@ -120,6 +143,9 @@
       closeAudio() {
         QuillmoorAudio.close();
       },
+      audioHeardMs() {
+        return QuillmoorAudio.heardMs();
+      },
       message(title, text) {
         status.messages.push(title + ': ' + text);
         const line = document.createElement('p');
@@ -133,16 +159,31 @@
     };
   }
 
+  // The sound bar: shown while the browser holds the sound back (no
+  // gesture it accepts yet, or no output device); a click on it asks again.
+  function checkSound() {
+    const off = running && QuillmoorAudio.state() !== 'running';
+    soundBar.hidden = !off;
+    status.soundOff = off;
+  }
+
   function finish(exitStatus) {
     running = false;
+    try {
+      used = module && module.asm ? module._sbrk(0) >>> 0 : 0;
+    } catch (e) {
+      used = 0; // cleared whole next time
+    }
+    module = null;
     QuillmoorAudio.close();
+    clearInterval(soundCheck);
+    soundBar.hidden = true;
     status.exitStatus = exitStatus;
     status.state = 'ended';
     screen.hidden = true;
     endBox.hidden = false;
     again.focus();
-    if (navigator.keyboard && navigator.keyboard.unlock)
-      navigator.keyboard.unlock();
+    image = null;
     if (document.fullscreenElement)
       document.exitFullscreen().catch(() => {});
   }
@@ -151,19 +192,41 @@
     if (!stage.requestFullscreen)
       return;
     stage.requestFullscreen().then(() => {
-      // Where the browser has it, Escape reaches the show in full screen too.
+      // Where the browser has it, Escape reaches the show in full screen too;
+      // elsewhere the first Escape leaves full screen and the next one ends.
       if (navigator.keyboard && navigator.keyboard.lock)
         return navigator.keyboard.lock(['Escape']);
     }).catch(() => {});
   }
 
+  // Leaving full screen, however it happens, leaves the show playing in the page.
+  function toggleFullScreen() {
+    if (document.fullscreenElement)
+      document.exitFullscreen().catch(() => {});
+    else
+      enterFullScreen();
+  }
+
   function instantiateWasm(imports, done) {
-    compiled.then(m => WebAssembly.instantiate(m, imports)).then(instance => done(instance));
+    compiled.then(m => WebAssembly.instantiate(m, imports)).then(instance => done(instance),
+      e => { loadFailed('quillmoor.wasm: ' + e.message); finish(1); });
     return {};
   }
 
+  // Each showing is a fresh module in the same memory: the last showing's
+  // memory is reused rather than left to the collector. A module expects it
+  // zeroed; only what the last one reached is cleared, so the untouched rest
+  // costs the process nothing.
+  function moduleMemory() {
+    if (!memory)
+      memory = new WebAssembly.Memory({ initial: MemoryPages, maximum: 32768 });
+    else
+      new Uint8Array(memory.buffer).fill(0, 0, used || undefined);
+    return memory;
+  }
+
   function begin() {
-    if (running)
+    if (running || status.state === 'failed')
       return;
     QuillmoorAudio.prepare();
     enterFullScreen();
@@ -176,29 +239,60 @@
     status.messages = [];
     status.frames = 0;
     status.state = 'running';
+    status.showings++;
     status.clickAt = performance.now();
-    startBox.textContent = 'loading';
+    startText.textContent = 'loading';
+    hint.hidden = true;
     startBox.hidden = false;
     endBox.hidden = true;
-    const options = {};
+    const options = { wasmMemory: moduleMemory(), instantiateWasm };
     options.print = text => console.log(text);
     options.printErr = text => console.warn(text);
     options.onAbort = what => {
-      makeDevice(null).message('Error', String(what));
+      options.page.message('Error', String(what));
       finish(1);
     };
-    if (compiled)
-      options.instantiateWasm = instantiateWasm;
     options.page = makeDevice(options); // the factory makes options the module
+    module = options;
     QuillmoorModule(options);
+    soundCheck = setInterval(checkSound, 500);
+  }
+
+  // Before anything loads: what would keep the show from starting at all.
+  function startUp() {
+    if (location.protocol === 'file:') {
+      notice('This page must be served, not opened as a file: run "make web-serve", ' +
+        'or serve this folder with any static web server, and open the address it prints.');
+      return;
+    }
+    if (typeof WebAssembly !== 'object' || !WebAssembly.compile) {
+      notice('This browser has no WebAssembly, which Quillmoor needs. Try a current Chromium or Firefox.');
+      return;
+    }
+    compiled = fetch('quillmoor.wasm').then(response => {
+      if (!response.ok)
+        throw new Error('quillmoor.wasm: ' + response.status + ' ' + response.statusText);
+      if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm')
+        return WebAssembly.compileStreaming(response);
+      return response.arrayBuffer().then(bytes => WebAssembly.compile(bytes));
+    });
+    compiled.then(() => {
+      if (status.state === 'waiting')
+        startText.textContent = 'click to start';
+    }, e => loadFailed(e.message));
   }
 
   startBox.addEventListener('click', begin);
   again.addEventListener('click', begin);
+  soundBar.addEventListener('click', () => QuillmoorAudio.resume());
+  stage.addEventListener('dblclick', event => {
+    if (running && event.target === screen)
+      toggleFullScreen();
+  });
+  stage.addEventListener('pointerdown', () => QuillmoorAudio.resume());
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);
   window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', onFullscreenChange);
-  startBox.textContent = 'click to start';
+  startUp();
   fit();
 })();

@@ -3,10 +3,14 @@
 # picture for seconds, so a screenshot of each path at 1920 x 1080 and at
 # 1280 x 1024 under Xvfb (with a window manager) can be compared pixel by
 # pixel. At 1280 x 1024 the picture is an exact 2x copy: every pixel agrees.
+# At 1004 x 800 the 4:3 area is 1004 x 753, an odd height, smoothed from 1x.
 # At 1920 x 1080 the 2x picture is smoothed to 1440 x 1080; where a screen
 # pixel blends two picture pixels the paths may round differently (the GPU
 # filters once in two dimensions, the CPU in two passes, both to 1/256), so
 # there they may differ by one level, nowhere by more.
+# The capture's video is scaled by the software path's own scaler: its
+# picture, as handed to ffmpeg, equals that screenshot byte for byte. On a
+# 16-bit screen the software path is still chosen, and shows the picture.
 set -u
 build=${1:?build dir}
 bin="$build/quillmoor"
@@ -56,7 +60,19 @@ shoot() {
   return 1
 }
 
-for size in 1920x1080 1280x1024; do
+# $1 size: the capture's first video frame at that size, as ffmpeg would
+# get it, as $work/video-$1.png. A stand-in ffmpeg keeps what it is fed.
+video_frame() {
+  local w=${1%x*} h=${1#*x}
+  mkdir -p "$work/fake"
+  printf '#!/bin/sh\ncase "$*" in *pipe:0*) exec cat > "%s" ;; esac\nexit 0\n' "$work/video.rgb" > "$work/fake/ffmpeg"
+  chmod +x "$work/fake/ffmpeg"
+  PATH="$work/fake:$PATH" "$build/quillmoor-capture" --keys escape@1000 --video-size "$1" --video "$work/video.mp4" \
+    </dev/null >/dev/null 2>&1 || return 1
+  head -c $(( w * h * 3 )) "$work/video.rgb" | convert -size "$1" -depth 8 rgb:- "$work/video-$1.png"
+}
+
+for size in 1920x1080 1280x1024 1004x800; do
   start_x_server "$size"
   w=${size%x*} h=${size#*x}
   sw=$(( h * 4 / 3 < w ? h * 4 / 3 : w )); sh=$(( sw * 3 / 4 ))
@@ -74,6 +90,10 @@ for size in 1920x1080 1280x1024; do
   largest=$(convert "$a" "$b" -compose difference -composite -separate -evaluate-sequence max -format '%[fx:round(maxima * 255)]' info:)
   note "$size: $differing pixels differ, by at most $largest levels"
   check "$size: no pixel differs by more than one level" '[ "$largest" -le 1 ]'
+  check "$size: the capture's video frame of the disk intro" 'video_frame "$size"'
+  video_differing=$(compare -metric AE "$b" "$work/video-$size.png" null: 2>&1)
+  check "$size: the video's picture is the software path's, byte for byte ($video_differing pixels differ)" \
+    '[ "$video_differing" = 0 ]'
   if [ "$size" = 1280x1024 ]; then
     check "$size: an exact 2x picture, the same on both paths" '[ "$differing" = 0 ]'
   fi
@@ -83,4 +103,16 @@ for size in 1920x1080 1280x1024; do
   edge=$(convert "$b" -crop "1x${sh}+$(( (w - sw) / 2 ))+$(( (h - sh) / 2 ))" -format '%[fx:maxima]' info:)
   check "$size: the picture reaches its left edge" 'awk "BEGIN{exit !($edge > 0)}"'
 done
+# A 16-bit screen: the scaler's 32-bit words are converted once per frame,
+# so llvmpipe's renderer is left as on a 24-bit screen.
+start_x_server 1280x1024 16
+check "16-bit: a screenshot of the disk intro" 'shoot "" "$work/16bit.png" 1280x960+0+32'
+[ -n "${QUILLMOOR_SHOT_DIR:-}" ] && cp "$work/16bit.png" "$QUILLMOOR_SHOT_DIR/"
+stop_x_server
+if grep -q '^renderer=gpu/.*llvmpipe' "$work/stats-.txt"; then
+  note "FAILED: 16-bit: the software path is taken ($(grep ^renderer= "$work/stats-.txt"))"
+  fail=1
+else
+  note "ok: 16-bit: the software path is taken, or a real GPU ($(grep ^renderer= "$work/stats-.txt"))"
+fi
 exit $fail

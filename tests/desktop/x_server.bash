@@ -1,13 +1,13 @@
 # Sourced by the desktop scripts and the desktop benchmark (not a test by
 # itself): an Xvfb screen of a given size with a window manager on it, as a
 # desktop has, taken down when the script ends; and the show's window on it.
-# usage: start_x_server WIDTHxHEIGHT
+# usage: start_x_server WIDTHxHEIGHT [DEPTH, default 24]
 start_x_server() {
-  local size=$1 number
+  local size=$1 depth=${2:-24} number
   # Xvfb picks a free display itself (-displayfd), so runs side by side never
   # meet on one server; the number is the first line it writes there.
   number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
   x_server=$!
   for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.05; done
   x_display=":$(head -n 1 "$number")"

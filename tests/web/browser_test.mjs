@@ -2,128 +2,103 @@
 //
 //   node tests/web/browser_test.mjs DIST SHOTS
 //
-// Loads DIST from a server on 127.0.0.1, clicks the start screen, and checks
-// that the canvas is drawn and moves, that the sound output runs on our
-// mixer's non-silent samples, that Space skips to the next slot's look, that
-// Escape brings the end screen, and that the console stays free of errors.
-// Screenshots go to SHOTS; the click-to-first-frame time is printed.
-import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
+// The viewer's checks of show_checks.mjs on DIST served from 127.0.0.1, the
+// file:// message, the shared ring under cross-origin isolation, and the
+// renderer's memory over five replays (printed). Screenshots go to SHOTS.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { serve } from '../../tools/web/serve.mjs';
+import { check, checkFileMessage, checkShow, framesKeepComing, sleep, waitFor } from './show_checks.mjs';
 
 const [dist, shots] = process.argv.slice(2).map(p => resolve(p));
 const Flags = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
-function check(ok, what) {
-  if (!ok)
-    throw new Error('failed: ' + what);
-  console.log('ok ' + what);
+function driver(page) {
+  const lines = [];
+  page.on('console', m => lines.push(m.type() + ': ' + m.text()));
+  page.on('pageerror', e => lines.push('pageerror: ' + e.message));
+  return {
+    goto: url => page.goto(url),
+    evaluate: (fn, arg) => page.evaluate(fn, arg),
+    click: selector => page.click(selector),
+    dblclick: selector => page.dblclick(selector),
+    press: key => page.keyboard.press(key),
+    screenshot: path => page.screenshot({ path }),
+    console: () => lines,
+    fullScreen: true,
+  };
 }
 
-// What the canvas shows, at the frame's own 640 x 480 grid: a hash to see
-// change, the share of grey pixels, the mean step between neighbours in a row
-// (television static is grey and busy), and the brightest channel.
-function look(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const k = canvas.width / 640;
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let hash = 0, grey = 0, count = 0, busy = 0, steps = 0, max = 0;
-    for (let y = 0; y < 480; y += 4) {
-      let previous = -1;
-      for (let x = 0; x < 640; x++) {
-        const i = 4 * ((y * k) * canvas.width + x * k);
-        const r = data[i], g = data[i + 1], b = data[i + 2];
-        hash = (hash * 31 + r * 65536 + g * 256 + b) >>> 0;
-        grey += r === g && g === b ? 1 : 0;
-        max = Math.max(max, r, g, b);
-        count++;
-        if (previous >= 0) {
-          busy += Math.abs(g - previous);
-          steps++;
-        }
-        previous = g;
-      }
+// Resident memory of the renderers of this browser's profile, MB.
+function rendererMb(profile) {
+  let total = 0;
+  for (const pid of execFileSync('pgrep', ['-f', `type=renderer.*${profile}|${profile}.*type=renderer`],
+    { encoding: 'utf8' }).split('\n').filter(Boolean)) {
+    try {
+      total += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024;
+    } catch {
+      // gone meanwhile
     }
-    return { hash, grey: grey / count, busy: busy / steps, max };
-  });
-}
-
-const isStatic = l => l.grey > 0.99 && l.busy > 15;
-const isColoured = l => l.grey < 0.5 && l.max > 0;
-
-async function waitFor(page, what, test, timeoutMs) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const l = await look(page);
-    if (test(l)) {
-      console.log('ok ' + what);
-      return l;
-    }
-    if (Date.now() > until)
-      throw new Error(`failed: ${what} (last look ${JSON.stringify(l)})`);
-    await page.waitForTimeout(50);
   }
+  return total;
+}
+
+async function replays(page, d, profile) {
+  const figures = [];
+  for (let i = 0; i < 5; i++) {
+    const showings = await d.evaluate(() => window.quillmoorStatus.showings);
+    await d.click(showings ? '#again' : '#start');
+    await waitFor(d, `replay ${i + 1} runs`, () => window.quillmoorStatus.state === 'running' &&
+      window.quillmoorStatus.frames > 30, null, 30000);
+    await sleep(1500);
+    await d.press('Escape');
+    await waitFor(d, `replay ${i + 1} ends`, () => window.quillmoorStatus.state === 'ended', null, 5000);
+    await sleep(300);
+    figures.push(rendererMb(profile).toFixed(0));
+  }
+  console.log(`renderer_rss_mb_after_each_of_five_replays=${figures.join(',')}`);
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('HeapProfiler.collectGarbage');
+  await sleep(500);
+  console.log(`renderer_rss_mb_after_collection=${rendererMb(profile).toFixed(0)}`);
 }
 
 async function main() {
   mkdirSync(shots, { recursive: true });
   const server = await serve(dist);
+  const isolated = await serve(dist, 0, { isolate: true });
   const profile = mkdtempSync(join(tmpdir(), 'quillmoor-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: '/usr/bin/chromium', headless: true, args: Flags, viewport: { width: 960, height: 600 },
   });
-  const problems = [];
   try {
     const page = context.pages()[0] || await context.newPage();
-    page.on('console', m => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
-    page.on('pageerror', e => problems.push('page: ' + e.message));
-    await page.goto(`http://127.0.0.1:${server.address().port}/`);
-    await page.waitForFunction(() => document.getElementById('start').textContent === 'click to start');
-    await page.click('#start');
-    await page.waitForFunction(() => window.quillmoorStatus.frames > 0, null, { timeout: 30000 });
-    const first = await page.evaluate(() => window.quillmoorStatus.firstFrameAt - window.quillmoorStatus.clickAt);
-    console.log(`click_to_first_frame_ms=${first.toFixed(0)}`);
-    const intro = await look(page);
-    check(intro.max > 0 && intro.grey < 0.9, 'the canvas shows the coloured disk intro');
-    await page.screenshot({ path: join(shots, '1-disk-intro.png') });
-    await waitFor(page, 'the picture moves', l => l.hash !== intro.hash, 5000);
+    const d = driver(page);
+    await checkShow(d, { url: `http://127.0.0.1:${server.address().port}/`, shots });
+    await checkFileMessage(d, pathToFileURL(join(dist, 'index.html')).href, shots);
 
-    // Space ends the disk intro, then the loading phase, then the first slot;
-    // the white flash and the black pause lead to the static.
-    for (let i = 0; i < 3; i++) {
-      await page.keyboard.press('Space');
-      await page.waitForTimeout(600);
-    }
-    await waitFor(page, 'television static', isStatic, 30000);
-    await page.screenshot({ path: join(shots, '2-static.png') });
-    const audio = await page.evaluate(() => ({ state: QuillmoorAudio.state(), ...QuillmoorAudio.stats }));
-    console.log(`audio ${JSON.stringify(audio)}`);
-    check(audio.state === 'running', 'the AudioContext is running');
-    check(audio.fed > 44100 && audio.peak > 1000, 'the mixer feeds it sound, not silence');
-
-    // The static slot runs 13 s; Space skips it to the flash and the logo,
-    // well before the static would end by itself.
-    await page.keyboard.press('Space');
-    await waitFor(page, 'Space skips the static to the coloured logo slot', l => !isStatic(l) && isColoured(l), 8000);
-    await page.screenshot({ path: join(shots, '3-logo-after-space.png') });
-
-    await page.keyboard.press('Escape');
-    await page.waitForFunction(() => window.quillmoorStatus.state === 'ended', null, { timeout: 5000 });
-    const end = await page.evaluate(() => ({
-      shown: !document.getElementById('end').hidden, canvas: !document.getElementById('screen').hidden,
-      again: document.getElementById('again').textContent, status: window.quillmoorStatus.exitStatus,
-    }));
-    check(end.shown && !end.canvas && end.again === 'play again' && end.status === 0,
-      'Escape ends the show with status 0 and shows the end screen');
-    await page.screenshot({ path: join(shots, '4-end.png') });
-    check(problems.length === 0, 'no errors on the console' + (problems.length ? ': ' + problems.join('; ') : ''));
+    // Isolated, the ring is shared memory the worklet reads directly.
+    const p2 = await context.newPage();
+    const d2 = driver(p2);
+    await d2.goto(`http://127.0.0.1:${isolated.address().port}/`);
+    await waitFor(d2, 'isolated: the start screen', () => window.crossOriginIsolated &&
+      document.getElementById('start-text').textContent === 'click to start', null, 30000);
+    await replays(p2, d2, profile);
+    await d2.click('#again');
+    await waitFor(d2, 'isolated: the sound runs', () => QuillmoorAudio.stats.fed > 44100, null, 30000);
+    await framesKeepComing(d2, 'isolated');
+    const audio = await d2.evaluate(() => ({ ...QuillmoorAudio.stats, heard: QuillmoorAudio.heardMs() }));
+    console.log(`isolated audio ${JSON.stringify(audio)}`);
+    check(audio.ring === 'shared' && audio.peak > 0 && audio.heard > 500, 'isolated: the worklet reads a shared ring');
   } finally {
     await context.close();
     server.close();
+    isolated.close();
     rmSync(profile, { recursive: true, force: true });
   }
 }

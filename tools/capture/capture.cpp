@@ -4,11 +4,13 @@
 #include "tools/capture/capture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/device_headless.h"
-#include "platform/os.h"
 #include "shell/assets.h"
 #include "shell/playback_stats.h"
 #include "shell/program.h"
@@ -17,7 +19,8 @@
 using Clock = std::chrono::steady_clock;
 
 static CaptureOptions Options;           // what the command line asked for
-static FILE* CsvFile = nullptr;          // --frames-csv, open during the run
+static OutputFile Csv;                   // --frames-csv, open during the run
+static OutputFile Audio;                 // --audio, opened before the run, written after it
 static int64_t FrameIndex = 0;           // index of the next presented frame
 static size_t PngAtDone = 0;             // PngAt entries (sorted) already written
 static bool OutputFailed = false;        // some file could not be written
@@ -41,9 +44,22 @@ static bool WantFrame(int64_t index)
 
 static void SavePng(const std::string& name, const uint32_t* pixels, int w, int h)
 {
-    std::string path = Options.OutDir + "/" + name;
-    if (!WritePng(path, pixels, w, h)) {
-        std::fprintf(stderr, "quillmoor-capture: cannot write %s\n", path.c_str());
+    if (!WritePng(Options.OutDir + "/" + name, pixels, w, h))
+        OutputFailed = true;
+}
+
+// One line of the frame log, flushed at once: a run that is cut short still
+// leaves every frame so far in the partial file.
+static void LogFrame(bool show)
+{
+    if (!Csv.File)
+        return;
+    int n = show ? std::fprintf(Csv.File, "%lld,%lld,show,%lld,%d\n", (long long)FrameIndex, (long long)Millis(),
+                                (long long)SceneShowTime, SceneSlot)
+                 : std::fprintf(Csv.File, "%lld,%lld,%s,,\n", (long long)FrameIndex, (long long)Millis(),
+                                PhaseName(CurrentPhase));
+    if (n < 0 || std::fflush(Csv.File) != 0 || std::ferror(Csv.File)) {
+        AbandonOutput(Csv);
         OutputFailed = true;
     }
 }
@@ -56,14 +72,7 @@ static void OnFrame(const uint32_t* pixels, int w, int h)
         StartupMs = std::chrono::duration<double, std::milli>(now - RunStart).count();
     else if (show)
         SlotTimes[SceneSlot].push_back(std::chrono::duration<double, std::milli>(now - LastFrameEnd).count());
-    if (CsvFile) {
-        if (show)
-            std::fprintf(CsvFile, "%lld,%lld,show,%lld,%d\n", (long long)FrameIndex, (long long)Millis(),
-                         (long long)SceneShowTime, SceneSlot);
-        else
-            std::fprintf(CsvFile, "%lld,%lld,%s,,\n", (long long)FrameIndex, (long long)Millis(),
-                         PhaseName(CurrentPhase));
-    }
+    LogFrame(show);
     if (WantFrame(FrameIndex))
         SavePng("frame-" + std::to_string(FrameIndex) + ".png", pixels, w, h);
     // PngAt is sorted, so a time asked for twice follows itself.
@@ -96,17 +105,12 @@ static void PrintStats()
 
 static void OnExit(int status)
 {
-    if (CsvFile && std::fclose(CsvFile) != 0)
+    if (Csv.File && !FinishOutput(Csv))
         OutputFailed = true;
-    CsvFile = nullptr;
-    if (!Options.AudioFile.empty() && !WriteWav(Options.AudioFile, HeadlessAudio(), 44100)) {
-        std::fprintf(stderr, "quillmoor-capture: cannot write %s\n", Options.AudioFile.c_str());
+    if (Audio.File && !WriteWav(Audio, HeadlessAudio(), 44100))
         OutputFailed = true;
-    }
-    if (!Options.VideoFile.empty() && !VideoClose(HeadlessAudio())) {
-        std::fprintf(stderr, "quillmoor-capture: cannot write %s\n", Options.VideoFile.c_str());
+    if (!Options.VideoFile.empty() && !VideoClose(HeadlessAudio()))
         OutputFailed = true;
-    }
     if (Options.Stats)
         PrintStats();
     std::fflush(stdout);
@@ -116,18 +120,19 @@ static void OnExit(int status)
 
 static int DumpAssets(const std::string& dir)
 {
-    OsMakeDirectory(dir);
+    std::error_code ignored; // a folder that is not there fails at the first file, with its name
+    std::filesystem::create_directory(dir, ignored);
     for (int i = 0; i < EmbeddedFileCount(); i++) {
         const EmbeddedFile& f = EmbeddedFileAt(i);
-        std::string path = dir + "/" + f.Name;
-        FILE* out = std::fopen(path.c_str(), "wb");
-        bool ok = out && std::fwrite(f.Data, 1, f.Size, out) == f.Size;
-        if (out && std::fclose(out) != 0)
-            ok = false;
-        if (!ok) {
-            std::fprintf(stderr, "quillmoor-capture: cannot write %s\n", path.c_str());
+        OutputFile out;
+        if (!OpenOutput(out, dir + "/" + f.Name))
+            return 3;
+        if (std::fwrite(f.Data, 1, f.Size, out.File) != f.Size) {
+            AbandonOutput(out);
             return 3;
         }
+        if (!FinishOutput(out))
+            return 3;
     }
     return 0;
 }
@@ -141,24 +146,24 @@ int main(int argc, char** argv)
     if (!Options.DumpDir.empty())
         return DumpAssets(Options.DumpDir);
     std::sort(Options.PngAt.begin(), Options.PngAt.end());
+    std::error_code ignored; // a folder that cannot be made fails at the first frame written, with its name
     if (!Options.PngAt.empty() || !Options.PngFrames.empty())
-        OsMakeDirectory(Options.OutDir);
-    if (!Options.FramesCsv.empty()) {
-        // Binary: the log has the same bytes on every system, "\n" line ends.
-        CsvFile = std::fopen(Options.FramesCsv.c_str(), "wb");
-        if (!CsvFile) {
-            std::fprintf(stderr, "quillmoor-capture: cannot write %s\n", Options.FramesCsv.c_str());
-            return 3;
-        }
-        std::fprintf(CsvFile, "frame,program_ms,phase,show_ms,slot\n");
-    }
-    if (!Options.VideoFile.empty()
-        && !VideoOpen(Options.VideoFile, Options.Fps, Options.VideoWidth, Options.VideoHeight))
-        return 2;
+        std::filesystem::create_directory(Options.OutDir, ignored);
+    // Every file is begun before the run, so a folder that cannot hold one is
+    // reported at once; the others are still written, and the status is 3.
+    if (!Options.FramesCsv.empty() && !OpenOutput(Csv, Options.FramesCsv))
+        OutputFailed = true;
+    if (!Options.AudioFile.empty() && !OpenOutput(Audio, Options.AudioFile))
+        OutputFailed = true;
+    if (!Options.VideoFile.empty() &&
+        !VideoOpen(Options.VideoFile, Options.Fps, Options.VideoWidth, Options.VideoHeight))
+        OutputFailed = true;
+    if (Csv.File)
+        std::fputs("frame,program_ms,phase,show_ms,slot\n", Csv.File); // checked with the first line
     HeadlessSetFps(Options.Fps);
     HeadlessSetSeed(Options.Seed);
     HeadlessScheduleKeys(Options.Keys);
-    HeadlessKeepAudio(!Options.AudioFile.empty() || !Options.VideoFile.empty());
+    HeadlessKeepAudio(Audio.File || !Options.VideoFile.empty());
     HeadlessSetFrameHook(OnFrame);
     HeadlessSetExitHook(OnExit);
     return QuillmoorMain();

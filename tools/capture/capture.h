@@ -2,6 +2,7 @@
 // frames, sound, frame log and timings written out.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,36 @@ struct CaptureOptions
 // Parses argv; on a bad option prints the usage and returns false.
 bool ParseCaptureOptions(int argc, char** argv, CaptureOptions& options);
 
+// Every output is written under a temporary name beside its final one
+// (NAME.partial.EXT) and renamed only once complete, so a cut file never
+// carries the name of a whole one. Failures are reported on standard error
+// with the file's name and the system's reason.
+struct OutputFile
+{
+    std::string Path;      // the name asked for
+    std::string Partial;   // the name it has while being written
+    FILE* File = nullptr;  // open while being written
+};
+
+// DIR/STEM.EXT becomes DIR/STEM.partial plus tail, or plus .EXT when tail is empty.
+std::string PartialName(const std::string& path, const std::string& tail);
+bool OpenOutput(OutputFile& out, const std::string& path);
+// Flushes, closes and renames; on any failure reports it and removes the partial file.
+bool FinishOutput(OutputFile& out);
+// Reports the failure of a write to it (errno), closes and removes it.
+void AbandonOutput(OutputFile& out);
+void ReportCannotWrite(const std::string& path, int error);
+
 bool WritePng(const std::string& path, const uint32_t* bottomUpPixels, int width, int height);
+bool WriteWav(OutputFile& out, const std::vector<int16_t>& stereo, int rate);
 bool WriteWav(const std::string& path, const std::vector<int16_t>& stereo, int rate);
 
-// Encoding through the system's ffmpeg, frame by frame; false with a message
-// when ffmpeg cannot be started. Frames larger than 640 x 480 are scaled as
-// the desktop does: nearest to the largest whole multiple that fits, one
-// smooth step to the largest 4:3 area, black bars around it.
+// Encoding through the system's ffmpeg, frame by frame. Frames are scaled
+// here exactly as the desktop scales them (the sharp scaler, the largest 4:3
+// area, black bars), so ffmpeg only encodes. VideoOpen reports and returns
+// false when the file cannot be made or ffmpeg cannot be started; a failure
+// of ffmpeg later is reported with its own last line of error output when
+// it happens, and VideoClose then returns false.
 bool VideoOpen(const std::string& path, int fps, int width, int height);
 void VideoFrame(const uint32_t* bottomUpPixels, int width, int height);
 bool VideoClose(const std::vector<int16_t>& stereo);

@@ -1,11 +1,13 @@
 // Command-line options of quillmoor-capture. The interface is stable: tests,
 // benchmarks and reviews parse what it writes.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/device_headless.h"
+#include "platform/process.h"
 #include "tools/capture/capture.h"
 
 static const char* const Usage
@@ -24,15 +26,24 @@ static const char* const Usage
       "                        black bars, e.g. --video-size 1920x1080 for 1080p\n"
       "  --stats               per-slot frame timings, start-up time and total time\n"
       "  --dump-assets DIR     write every embedded picture and sound, then exit\n"
-      "Exit status: the program's; 2 for bad options; 3 if an output could not be written.\n";
+      "Exit status: the program's; 2 for bad options; 3 if an output could not be written\n"
+      "(ffmpeg missing or failing included). Files are written under NAME.partial.EXT and\n"
+      "renamed when complete.\n";
 
+// Decimal digits with an optional leading minus, nothing else (strtoll would
+// also take spaces and a plus), and within int64_t: a larger number is an
+// error, never quietly the largest one.
 static bool ParseInt(const char* s, int64_t& out)
 {
-    if (!s || !*s)
+    if (!s)
+        return false;
+    const char* digits = *s == '-' ? s + 1 : s;
+    if (*digits < '0' || *digits > '9')
         return false;
     char* end = nullptr;
+    errno = 0;
     long long v = std::strtoll(s, &end, 10);
-    if (*end != '\0')
+    if (*end != '\0' || errno == ERANGE)
         return false;
     out = v;
     return true;
@@ -139,6 +150,18 @@ static bool ParseOne(const char* opt, const char* val, CaptureOptions& o)
     return true;
 }
 
+// What a bad value of an option with limits should have been.
+static const char* AllowedValues(const char* opt)
+{
+    if (!std::strcmp(opt, "--fps"))
+        return "a whole number from 1 to 1000";
+    if (!std::strcmp(opt, "--video-size"))
+        return "WxH, even numbers from 640x480 up to 7680x4320";
+    if (!std::strcmp(opt, "--seed"))
+        return "a whole number from -9223372036854775808 to 9223372036854775807";
+    return nullptr;
+}
+
 bool ParseCaptureOptions(int argc, char** argv, CaptureOptions& o)
 {
     for (int i = 1; i < argc; i++) {
@@ -152,9 +175,20 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions& o)
         else
             ok = i + 1 < argc && ParseOne(argv[i], argv[i + 1], o) && ++i;
         if (!ok) {
-            std::fprintf(stderr, "quillmoor-capture: bad option '%s'\n%s", argv[i], Usage);
+            const char* allowed = i + 1 < argc ? AllowedValues(argv[i]) : nullptr;
+            if (allowed)
+                std::fprintf(stderr, "quillmoor-capture: bad option '%s %s': %s takes %s\n%s", argv[i], argv[i + 1],
+                             argv[i], allowed, Usage);
+            else
+                std::fprintf(stderr, "quillmoor-capture: bad option '%s'\n%s", argv[i], Usage);
             return false;
         }
+    }
+    if (!o.VideoFile.empty() && !CanStartChildren()) {
+        std::fprintf(stderr, "quillmoor-capture: --video is not available in this build, which cannot start ffmpeg;"
+                             " write the frames with --png-frames and the sound with --audio and encode them"
+                             " elsewhere\n");
+        return false;
     }
     return true;
 }

@@ -24,3 +24,6 @@ fi
 cmake --build "$native/web" -j "${JOBS:-$(nproc)}"
 mkdir -p "$dist"
 cp "$root/web/index.html" "$native/web/quillmoor.js" "$native/web/quillmoor.wasm" "$dist/"
+for f in index.html quillmoor.js quillmoor.wasm; do
+  gzip -9 -n -f -k "$dist/$f"
+done
