@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <dxgi.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/os.h"

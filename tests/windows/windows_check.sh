@@ -45,7 +45,7 @@ check "two builds in two folders give one zip ($(sha256sum "$work"/[ab]/*.zip | 
   'cmp -s "$zip" "$work/b/$name-windows-x86_64.zip"'
 commit_time=$(TZ=UTC date -d "@$(git -C "$root" log -1 --format=%ct 2>/dev/null || stat -c %Y "$root/VERSION")" '+%Y-%m-%d %H:%M')
 check "every entry is dated by the commit ($commit_time)" \
-  '[ "$(TZ=UTC unzip -l "$zip" | awk "/$name/{print \$2, \$3}" | sort -u)" = "$commit_time" ]'
+  '[ "$(TZ=UTC unzip -l "$zip" | awk -v n="$name/" "index(\$4, n) == 1 {print \$2, \$3}" | sort -u)" = "$commit_time" ]'
 unzip -q "$zip" -d "$work/unzipped"
 readme=$work/unzipped/$name/README.txt
 diz=$work/unzipped/$name/FILE_ID.DIZ
