@@ -14,10 +14,6 @@ struct ChildProcess
     FILE* ErrorLog = nullptr;   // its standard error, in a temporary file
 };
 
-// False where this build cannot start other programs (the Windows build):
-// the capture then refuses --video up front.
-bool CanStartChildren();
-
 // Starts args[0], found on PATH, with args as its argv; no shell, so no
 // argument is ever interpreted. With feed, its standard input is a pipe
 // from us. From the first call on, a child that stops reading makes writes
@@ -32,3 +28,6 @@ bool WriteToChild(ChildProcess& child, const void* data, size_t size);
 // exited with status 0; otherwise why holds the last line it wrote to
 // standard error, or how it ended when it wrote nothing.
 bool FinishChild(ChildProcess& child, std::string& why);
+
+// The last line of text in f that is not blank (for FinishChild's why).
+std::string LastTextLine(FILE* f);

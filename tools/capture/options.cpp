@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/device_headless.h"
-#include "platform/process.h"
 #include "tools/capture/capture.h"
 
 static const char* const Usage
@@ -183,12 +182,6 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions& o)
                 std::fprintf(stderr, "quillmoor-capture: bad option '%s'\n%s", argv[i], Usage);
             return false;
         }
-    }
-    if (!o.VideoFile.empty() && !CanStartChildren()) {
-        std::fprintf(stderr, "quillmoor-capture: --video is not available in this build, which cannot start ffmpeg;"
-                             " write the frames with --png-frames and the sound with --audio and encode them"
-                             " elsewhere\n");
-        return false;
     }
     return true;
 }
