@@ -9,6 +9,8 @@
 #   video          dist/quillmoor-VERSION-1080p60.mp4
 #   web            dist/web/, the show in a browser tab
 #   web-serve      serves dist/web/ on 127.0.0.1
+#   windows        dist/quillmoor-VERSION-windows-x86_64.zip, one static .exe
+#   windows-check  plays the Windows build under wine in Xvfb
 #   fuzz           runs each loader's fuzz target for FUZZ_SECONDS
 #   clean          remove the build folder and dist/
 # Each installs the Debian packages it needs that are missing, then builds.
@@ -21,21 +23,26 @@ FUZZ_SECONDS ?= 60
 # Debian packages by target. run: only what building and playing the show needs.
 RUN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev libvorbis-dev libogg-dev
 CHECK_PACKAGES = $(RUN_PACKAGES) libgtest-dev
-RELEASE_PACKAGES = $(RUN_PACKAGES) dpkg-dev binutils
+# The release's SDL2 opens PipeWire at run time: its headers must be there.
+RELEASE_PACKAGES = $(RUN_PACKAGES) dpkg-dev binutils libpipewire-0.3-dev
 RELEASE_CHECK_PACKAGES = $(RELEASE_PACKAGES) debootstrap xvfb xdotool x11-utils imagemagick
 VIDEO_PACKAGES = $(RUN_PACKAGES) ffmpeg
 # The browser build: emcc, and dpkg-dev to unpack the codecs' Debian sources.
 WEB_PACKAGES = $(RUN_PACKAGES) emscripten dpkg-dev
+# The Windows build: Debian's mingw-w64, dpkg-dev to unpack the libraries'
+# Debian sources, zip for the archive; its check runs it under wine64.
+WINDOWS_PACKAGES = $(RUN_PACKAGES) mingw-w64 dpkg-dev zip
+WINDOWS_CHECK_PACKAGES = $(WINDOWS_PACKAGES) wine64 xvfb xdotool x11-utils openbox imagemagick
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
 # Everything the suite exercises, Chromium and Firefox ESR for the browser
 # tests among it, and a PulseAudio daemon (with pactl) of the tests' own for
 # Firefox's sound and the sync tests' recordings.
-TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) libgtest-dev libbenchmark-dev \
+TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) $(WINDOWS_CHECK_PACKAGES) libgtest-dev libbenchmark-dev \
 	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium firefox-esr \
 	pulseaudio pulseaudio-utils
 
-.PHONY: run check test bench assets-sheet release release-check video web web-serve fuzz clean
+.PHONY: run check test bench assets-sheet release release-check video web web-serve windows windows-check fuzz clean
 
 # $(call deps,PACKAGES): apt-get installs the missing ones (through sudo
 # when not root).
@@ -125,6 +132,19 @@ web:
 # shares its sound ring with the audio thread instead of posting chunks).
 web-serve: web
 	node tools/web/serve.mjs $(if $(WEB_ISOLATE),--isolate) $(DIST)/web $(WEB_PORT)
+
+# The libraries are cross-built once into $(BUILD)/windows-libs; the tests
+# reuse them.
+windows:
+	$(call deps,$(WINDOWS_PACKAGES))
+	$(call configure)
+	JOBS=$(JOBS) tools/windows/package.sh $(BUILD) $(DIST)
+
+windows-check:
+	$(call deps,$(WINDOWS_CHECK_PACKAGES))
+	$(call configure)
+	cmake --build $(BUILD) --target assets quillmoor-capture -j $(JOBS)
+	JOBS=$(JOBS) bash tests/windows/windows_check.sh $(BUILD)
 
 fuzz:
 	$(call deps,$(FUZZ_PACKAGES) $(TEST_PACKAGES))
