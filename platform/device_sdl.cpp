@@ -425,7 +425,7 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
 static void JudgeRenderer(double costMs)
 {
     const int warmUp = 4, count = int(sizeof GpuPresentCost / sizeof GpuPresentCost[0]);
-    if (GpuPresentsTimed >= warmUp + count || ForcedPath() != 0)
+    if (GpuPresentsTimed >= warmUp + count || AskedPath() != PathAsked::Either)
         return;
     if (GpuPresentsTimed >= warmUp)
         GpuPresentCost[GpuPresentsTimed - warmUp] = costMs;
