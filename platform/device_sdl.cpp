@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/os.h"
@@ -29,7 +30,7 @@ static DeviceMixFn Mixer = nullptr;
 static bool CpuPath = false;                 // frames go through the CPU scaler into the window's surface
 static SharpScalePlan SurfacePlan;           // its tables for the shown area
 static bool SurfaceSwap = false;             // the surface keeps blue in the lowest byte
-static SDL_Surface* Staging = nullptr;       // 32-bit shown area for a 16-bit window, converted once per frame
+static std::vector<uint32_t> Staging;        // 32-bit shown area for a 16-bit window, converted once per frame
 static char RendererName[96] = "none";       // path/driver/GL renderer, for --stats
 static char DriverName[80] = "forced";       // driver/GL renderer, no spaces; "forced" when none was made
 static int RefreshHz = 0;                    // the display's own report, 0 when it gives none
@@ -153,8 +154,8 @@ static bool NameRenderer()
 
 // The scaler writes 32-bit words with red or blue lowest. A 16-bit window
 // (15 or 16 bits per pixel) takes the scaled area through a 32-bit staging
-// surface, converted once per frame by SDL's blit: still far cheaper than
-// the renderer's passes. Any other format stays with the renderer.
+// buffer, converted once per frame: still far cheaper than the renderer's
+// passes. Any other format stays with the renderer.
 static bool SixteenBit(Uint32 format)
 {
     return SDL_ISPIXELFORMAT_PACKED(format) && (SDL_BITSPERPIXEL(format) == 15 || SDL_BITSPERPIXEL(format) == 16);
@@ -176,14 +177,9 @@ static void FitSurface()
         return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     PlanSharpScale(SurfacePlan, 640, 480, ShownArea.w, ShownArea.h);
-    SDL_FreeSurface(Staging);
-    Staging = nullptr;
-    if (SixteenBit(surface->format->format)) {
-        // Blue lowest: SDL's blit has a fast path from this layout to RGB565 and RGB555.
-        Staging = SDL_CreateRGBSurfaceWithFormat(0, ShownArea.w, ShownArea.h, 32, SDL_PIXELFORMAT_RGB888);
-        if (Staging)
-            SDL_SetSurfaceBlendMode(Staging, SDL_BLENDMODE_NONE);
-    }
+    Staging.clear();
+    if (SixteenBit(surface->format->format))
+        Staging.resize(size_t(ShownArea.w) * size_t(ShownArea.h));
     SDL_UpdateWindowSurface(Window);
 }
 
@@ -297,8 +293,7 @@ static bool MakePresentPath(bool vsync)
 static void DestroyDisplay()
 {
     CpuPath = false;
-    SDL_FreeSurface(Staging);
-    Staging = nullptr;
+    Staging.clear();
     if (ScaledTexture)
         SDL_DestroyTexture(ScaledTexture);
     if (FrameTexture)
@@ -385,6 +380,24 @@ static void PaceTo60()
     NextFrameAt += period;
 }
 
+// Red-lowest words to a 16-bit window's pixels, each channel keeping its top
+// bits as SDL's own conversion does. The shifts are the same for every
+// pixel, so the loop runs on vector registers.
+static void ConvertTo16(const uint32_t* from, int w, int h, const SDL_PixelFormat* f, uint8_t* to, int pitch)
+{
+    const uint32_t rLoss = f->Rloss, gLoss = f->Gloss, bLoss = f->Bloss;
+    const uint32_t rShift = f->Rshift, gShift = f->Gshift, bShift = f->Bshift;
+    for (int y = 0; y < h; y++) {
+        const uint32_t* in = from + size_t(y) * size_t(w);
+        auto* out = reinterpret_cast<uint16_t*>(to + size_t(y) * size_t(pitch));
+        for (int x = 0; x < w; x++) {
+            uint32_t p = in[x];
+            out[x] = uint16_t(((p & 0xffu) >> rLoss) << rShift | ((p >> 8 & 0xffu) >> gLoss) << gShift |
+                              ((p >> 16 & 0xffu) >> bLoss) << bShift);
+        }
+    }
+}
+
 // The software path: scale into the window's surface and hand the shown area
 // to the window system; the bars around it were drawn when the size was set.
 static void PresentToSurface(const uint32_t* pixels, int width, int height)
@@ -397,21 +410,21 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
     if (!surface || width != SurfacePlan.SourceW || height != SurfacePlan.SourceH || ShownArea.w != SurfacePlan.DestW ||
         ShownArea.h != SurfacePlan.DestH || ShownArea.x + ShownArea.w > surface->w || ShownArea.y + ShownArea.h > surface->h)
         return;
-    if (SixteenBit(surface->format->format)) {
-        if (!Staging || Staging->w != ShownArea.w || Staging->h != ShownArea.h)
-            return;
-        RunSharpScale(SurfacePlan, pixels, static_cast<uint8_t*>(Staging->pixels), Staging->pitch, true);
-        SDL_Rect to = ShownArea;
-        SDL_BlitSurface(Staging, nullptr, surface, &to);
+    bool sixteen = SixteenBit(surface->format->format);
+    if (sixteen && Staging.size() != size_t(ShownArea.w) * size_t(ShownArea.h))
+        return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return;
+    auto* origin = static_cast<uint8_t*>(surface->pixels) + size_t(ShownArea.y) * size_t(surface->pitch) +
+                   size_t(ShownArea.x) * surface->format->BytesPerPixel;
+    if (sixteen) {
+        RunSharpScale(SurfacePlan, pixels, reinterpret_cast<uint8_t*>(Staging.data()), ShownArea.w * 4, false);
+        ConvertTo16(Staging.data(), ShownArea.w, ShownArea.h, surface->format, origin, surface->pitch);
     } else {
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-            return;
-        auto* origin = static_cast<uint8_t*>(surface->pixels) + size_t(ShownArea.y) * size_t(surface->pitch) +
-                       size_t(ShownArea.x) * 4;
         RunSharpScale(SurfacePlan, pixels, origin, surface->pitch, SurfaceSwap);
-        if (SDL_MUSTLOCK(surface))
-            SDL_UnlockSurface(surface);
     }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
     PaceTo60();
     SDL_UpdateWindowSurfaceRects(Window, &ShownArea, 1);
     SDL_PumpEvents();
