@@ -1,5 +1,6 @@
 # Entry points (the README has a section for each, in this order):
 #   run            build only the show and start it
+#   check          the quick loop: unit, scene and whole-show capture tests
 #   test           build everything and run the test suite
 #   bench          performance figures
 #   assets-sheet   every picture on one contact sheet
@@ -8,6 +9,8 @@
 #   video          dist/quillmoor-VERSION-1080p60.mp4
 #   web            dist/web/, the show in a browser tab
 #   web-serve      serves dist/web/ on 127.0.0.1
+#   windows        dist/quillmoor-VERSION-windows-x86_64.zip, one static .exe
+#   windows-check  plays the Windows build under wine in Xvfb
 #   fuzz           runs each loader's fuzz target for FUZZ_SECONDS
 #   clean          remove the build folder and dist/
 # Each installs the Debian packages it needs that are missing, then builds.
@@ -19,20 +22,27 @@ FUZZ_SECONDS ?= 60
 
 # Debian packages by target. run: only what building and playing the show needs.
 RUN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev libvorbis-dev libogg-dev
-RELEASE_PACKAGES = $(RUN_PACKAGES) dpkg-dev binutils
+CHECK_PACKAGES = $(RUN_PACKAGES) libgtest-dev
+# The release's SDL2 opens PipeWire at run time: its headers must be there.
+RELEASE_PACKAGES = $(RUN_PACKAGES) dpkg-dev binutils libpipewire-0.3-dev
 RELEASE_CHECK_PACKAGES = $(RELEASE_PACKAGES) debootstrap xvfb xdotool x11-utils imagemagick
 VIDEO_PACKAGES = $(RUN_PACKAGES) ffmpeg
 # The browser build: emcc, and dpkg-dev to unpack the codecs' Debian sources.
 WEB_PACKAGES = $(RUN_PACKAGES) emscripten dpkg-dev
+# The Windows build: Debian's mingw-w64, dpkg-dev to unpack the libraries'
+# Debian sources, zip for the archive; its check runs it under wine64.
+WINDOWS_PACKAGES = $(RUN_PACKAGES) mingw-w64 dpkg-dev zip
+WINDOWS_CHECK_PACKAGES = $(WINDOWS_PACKAGES) wine64 xvfb xdotool x11-utils openbox imagemagick
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
 # Everything the suite exercises, Chromium and Firefox ESR for the browser
-# tests among it (Firefox's sound goes to a PulseAudio server of the test's own).
-TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) libgtest-dev libbenchmark-dev \
+# tests among it, and a PulseAudio daemon (with pactl) of the tests' own for
+# Firefox's sound and the sync tests' recordings.
+TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) $(WINDOWS_CHECK_PACKAGES) libgtest-dev libbenchmark-dev \
 	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium firefox-esr \
 	pulseaudio pulseaudio-utils
 
-.PHONY: run test bench assets-sheet release release-check video web web-serve fuzz clean
+.PHONY: run check test bench assets-sheet release release-check video web web-serve windows windows-check fuzz clean
 
 # $(call deps,PACKAGES): apt-get installs the missing ones (through sudo
 # when not root).
@@ -64,6 +74,14 @@ run:
 	$(call configure)
 	cmake --build $(BUILD) --target quillmoor -j $(JOBS)
 	./$(BUILD)/quillmoor
+
+# No browser, X server, clang or release build: only the tests that run on
+# the headless device, so a warm build answers in a few minutes.
+check:
+	$(call deps,$(CHECK_PACKAGES))
+	$(call configure,-DQUILLMOOR_TESTS=ON)
+	cmake --build $(BUILD) --target check-build -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^(unit|scene|capture)$$'
 
 # npm only if the machine's node lacks it; playwright-core drives Debian's
 # Chromium and puppeteer-core its Firefox ESR, and neither downloads a browser.
@@ -115,20 +133,24 @@ web:
 web-serve: web
 	node tools/web/serve.mjs $(if $(WEB_ISOLATE),--isolate) $(DIST)/web $(WEB_PORT)
 
+# The libraries are cross-built once into $(BUILD)/windows-libs; the tests
+# reuse them.
+windows:
+	$(call deps,$(WINDOWS_PACKAGES))
+	$(call configure)
+	JOBS=$(JOBS) tools/windows/package.sh $(BUILD) $(DIST)
+
+windows-check:
+	$(call deps,$(WINDOWS_CHECK_PACKAGES))
+	$(call configure)
+	cmake --build $(BUILD) --target assets quillmoor-capture -j $(JOBS)
+	JOBS=$(JOBS) bash tests/windows/windows_check.sh $(BUILD)
+
 fuzz:
 	$(call deps,$(FUZZ_PACKAGES) $(TEST_PACKAGES))
 	$(call configure,-DQUILLMOOR_TESTS=ON)
 	cmake --build $(BUILD) -j $(JOBS)
-	@mkdir -p $(BUILD)/fuzz
-	@for t in wave ogg png; do \
-	  echo "== fuzz-$$t for $(FUZZ_SECONDS) s"; \
-	  if bash tests/fuzz/run.sh $(BUILD) $$t $(FUZZ_SECONDS) > $(BUILD)/fuzz/$$t.log 2>&1; then \
-	    grep -E '^#[0-9]+ +DONE|^stat::number_of_executed_units' $(BUILD)/fuzz/$$t.log; \
-	  else \
-	    grep -E '^==[0-9]+==ERROR|broken promise|SUMMARY' $(BUILD)/fuzz/$$t.log; \
-	    echo "fuzz-$$t: a finding, see $(BUILD)/fuzz/$$t.log and $(BUILD)/fuzz/findings/$$t/"; exit 1; \
-	  fi; \
-	done
+	bash tests/fuzz/run_all.sh $(BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(DIST)

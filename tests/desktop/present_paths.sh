@@ -15,10 +15,8 @@ set -u
 build=${1:?build dir}
 bin="$build/quillmoor"
 work=$(mktemp -d)
-fail=0
-note() { echo "present paths: $*"; }
-check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
-. "$(dirname "$0")/x_server.bash"
+check_name="present paths"
+. "$(dirname "$0")/helpers.bash"
 trap 'stop_x_server; rm -rf "$work"' EXIT
 
 "$build/quillmoor-capture" --dump-assets "$work/assets" >/dev/null
@@ -52,7 +50,7 @@ shoot() {
     import -window root "$2"
     kill -CONT $pid
     [ -n "$win" ] && xdotool key Escape
-    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+    wait_gone $pid 5
     kill $pid 2>/dev/null
     wait $pid
     is_floppy "$2" "$3" && return 0
@@ -109,6 +107,11 @@ start_x_server 1280x1024 16
 check "16-bit: a screenshot of the disk intro" 'shoot "" "$work/16bit.png" 1280x960+0+32'
 [ -n "${QUILLMOOR_SHOT_DIR:-}" ] && cp "$work/16bit.png" "$QUILLMOOR_SHOT_DIR/"
 stop_x_server
+# The 24-bit picture with 5 or 6 bits a channel: every channel within 8 levels
+# (red and blue swapped, or a channel misplaced, is far more).
+largest=$(convert "$work/1280x1024-software.png" "$work/16bit.png" -compose difference -composite -separate \
+  -evaluate-sequence max -format '%[fx:round(maxima * 255)]' info:)
+check "16-bit: the 24-bit picture in 16 bits (channels differ by at most $largest levels)" '[ "$largest" -le 8 ]'
 if grep -q '^renderer=gpu/.*llvmpipe' "$work/stats-.txt"; then
   note "FAILED: 16-bit: the software path is taken ($(grep ^renderer= "$work/stats-.txt"))"
   fail=1

@@ -15,8 +15,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 src_cache=$1
 out=$2
 jobs=${JOBS:-2}
-mkdir -p "$out/include" "$out/lib" "$out/obj"
+mkdir -p "$out/include" "$out/lib" "$out/obj" "$src_cache"
 out=$(cd "$out" && pwd)
+src_cache=$(cd "$src_cache" && pwd)
 cc=x86_64-w64-mingw32-gcc-posix
 ar=x86_64-w64-mingw32-ar
 command -v $cc > /dev/null || { echo "windows: $cc missing (Debian package mingw-w64)" >&2; exit 1; }
@@ -29,8 +30,9 @@ zlib=${dirs[0]} png=${dirs[1]} ogg=${dirs[2]} vorbis=${dirs[3]} sdl=${dirs[4]}
 
 # SDL2 with its Windows drivers only (Direct3D, WASAPI, DirectSound, winmm),
 # which it opens itself at run time; built once per source and settings.
+# Without ccache: a cached object can carry another build's source paths.
 sdl_args=(-DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$out"
-  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_HIDAPI_LIBUSB=OFF
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_HIDAPI_LIBUSB=OFF -DSDL_CCACHE=OFF
   -DCMAKE_C_FLAGS="-ffile-prefix-map=$src_cache=src")
 sdl_stamp=$out/lib/sdl2-$(printf '%s\n' "$(basename "$sdl")" "${sdl_args[@]}" | cat - "$here/mingw-w64.cmake" |
   sha256sum | cut -c1-16)
