@@ -2,7 +2,8 @@
 //
 // The module has no threads, so the mixer runs on the page's thread: a timer
 // (and every report from the audio thread) tops the ring up to a short lead,
-// whether or not a frame is being drawn. With cross-origin isolation the ring
+// whether or not a frame is being drawn; each presented frame does too, as a
+// busy page's thread may run its frames ahead of its timers. With cross-origin isolation the ring
 // is a SharedArrayBuffer both threads index; without it the mixed chunks are
 // posted to the worklet, which queues them. The worklet reports, per block,
 // how many mixed frames it has played; heardMs() turns that and the output's
@@ -35,11 +36,12 @@ var QuillmoorAudio = (function () {
   let silentMixed = 0;           // source frames mixed and dropped in the silent stretch
   let lastHeardMs = -1;          // what heardMs() last returned: it never goes back
   let leadSeconds = LeadSeconds; // the lead now: it grows while the worklet runs short
+  let lastPump = 0;              // performance.now() of the last pump
   let left = new Float32Array(0), right = new Float32Array(0); // a rendered chunk, output rate
   const pending = { left: new Float32Array(0), right: new Float32Array(0), count: 0, pos: 0 };
   // Frames mixed, largest |sample|, output rate, how the ring is shared, blocks the worklet ran short,
-  // the lead kept.
-  const stats = { fed: 0, peak: 0, rate: 0, ring: 'none', underruns: 0, leadMs: 0 };
+  // the lead kept, the longest the page's thread left the ring alone (ms).
+  const stats = { fed: 0, peak: 0, rate: 0, ring: 'none', underruns: 0, leadMs: 0, pumpGapMs: 0 };
 
   // The audio thread's side. It runs in the worklet's own scope, so it is
   // loaded from its source text and sees nothing of this file.
@@ -118,10 +120,13 @@ var QuillmoorAudio = (function () {
     if (!Context)
       return;
     if (!context) {
+      // 'playback': the output's own buffer is sized for steady sound rather
+      // than the least delay, so a busy machine does not break it up; the
+      // clock takes that delay off.
       try {
-        context = new Context({ sampleRate: 44100 });
+        context = new Context({ sampleRate: 44100, latencyHint: 'playback' });
       } catch (e) {
-        context = new Context(); // its own rate: resampled below
+        context = new Context({ latencyHint: 'playback' }); // its own rate: resampled below
       }
       if (context.audioWorklet) {
         const url = URL.createObjectURL(new Blob(['(' + processorSource + ')()'], { type: 'text/javascript' }));
@@ -285,6 +290,9 @@ var QuillmoorAudio = (function () {
   function pump() {
     if (!module)
       return;
+    const now = performance.now();
+    stats.pumpGapMs = Math.max(stats.pumpGapMs, Math.round(now - lastPump));
+    lastPump = now;
     if (!node && context.state === 'running' && workletLoaded)
       startNode();
     if (!node) {
@@ -357,6 +365,8 @@ var QuillmoorAudio = (function () {
     lastHeardMs = -1;
     stats.ring = 'none';
     stats.underruns = 0;
+    stats.pumpGapMs = 0;
+    lastPump = performance.now();
     leadSeconds = LeadSeconds;
     stats.leadMs = Math.round(leadSeconds * 1000);
     timer = setInterval(pump, PumpMs);
@@ -383,7 +393,7 @@ var QuillmoorAudio = (function () {
   }
 
   const state = () => (context ? context.state : 'none');
-  return { prepare, resume, open, close, state, stats, heardMs, resample, context: () => context };
+  return { prepare, resume, open, close, state, stats, heardMs, pump, resample, context: () => context };
 })();
 if (typeof module !== 'undefined' && module.exports)
   module.exports = QuillmoorAudio;

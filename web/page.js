@@ -139,6 +139,7 @@
         screenContext.drawImage(frame, 0, 0, screen.width, screen.height);
         if (++status.frames === 1)
           status.firstFrameAt = performance.now();
+        QuillmoorAudio.pump();
         return waitForDisplayFrame();
       },
       nextKey() {

@@ -5,7 +5,7 @@
 //
 // Clicks start, skips the disk intro and the loading phase with Space, stops
 // the page's processes (SIGSTOP) for 3 s at about show time 5 s, then runs two
-// busy loops until past the 53900 flash, and ends the show with Escape
+// busy loops until the sound is past the 53900 flash, and ends the show with Escape
 // (SYNC_QUIET=1: no stop, no busy loops; SYNC_ISOLATE=1: cross-origin
 // isolated, the ring in shared memory).
 import { execFileSync, spawn } from 'node:child_process';
@@ -27,12 +27,24 @@ function pids(pattern) {
   return execFileSync('pgrep', ['-f', pattern], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
 }
 
+function children(pid) {
+  try {
+    return execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
 // The processes that run the page: Chromium's renderers of this profile, or
-// every child of Firefox's main process (content, sound and the rest).
+// everything under Firefox's main process (its fork server starts the
+// content and sound processes).
 function renderers(profile, browserPid) {
   if (browserName === 'chromium')
     return pids(`type=renderer.*${profile}|${profile}.*type=renderer`);
-  return execFileSync('pgrep', ['-P', String(browserPid)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
+  const all = [];
+  for (let next = children(browserPid); next.length; next = next.flatMap(children))
+    all.push(...next);
+  return all;
 }
 
 // Full screen by the window itself (kiosk) at the screen's 640 x 480: the
@@ -69,6 +81,7 @@ async function main() {
     await page.keyboard.press('Space'); // the disk intro
     await sleep(800);
     await page.keyboard.press('Space'); // the loading phase: the show starts
+    const showStart = await page.evaluate(() => QuillmoorAudio.heardMs());
     await sleep(5000);
     const stopped = process.env.SYNC_QUIET ? [] : renderers(profile, pid);
     for (const pid of stopped)
@@ -80,7 +93,10 @@ async function main() {
     for (let i = 0; i < (process.env.SYNC_QUIET ? 0 : 2); i++)
       busy.push(spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
     console.log('two busy loops');
-    await sleep(53000);
+    // Until the sound, which the show's clock follows, is past the 53900 flash.
+    const until = Date.now() + 120000;
+    while (Date.now() < until && await page.evaluate(() => QuillmoorAudio.heardMs()) < showStart + 55500)
+      await sleep(500);
     const audio = await page.evaluate(() => ({ ...QuillmoorAudio.stats, heard: QuillmoorAudio.heardMs() }));
     console.log(`audio ${JSON.stringify(audio)}`);
     await page.keyboard.press('Escape');
