@@ -1,9 +1,9 @@
 // The desktop device: SDL2 drives X11, the renderer, the keyboard, the audio
 // device and message boxes. This is the only file that includes SDL.
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -33,6 +33,10 @@ static SDL_Surface* Staging = nullptr;       // 32-bit shown area for a 16-bit w
 static char RendererName[96] = "none";       // path/driver/GL renderer, for --stats
 static char DriverName[80] = "forced";       // driver/GL renderer, no spaces; "forced" when none was made
 static int RefreshHz = 0;                    // the display's own report, 0 when it gives none
+static std::atomic<bool> QuitAsked{false};   // SIGINT or SIGTERM (Ctrl+C, ...) arrived
+static std::atomic<bool> MessageUp{false};   // a message box is showing
+static double GpuPresentCost[16];            // ms each of the first renderer presents cost, pacing left out
+static int GpuPresentsTimed = 0;             // how many of them were taken so far
 
 int64_t DeviceMillis()
 {
@@ -44,9 +48,23 @@ static double PreciseMillis() { return std::chrono::duration<double, std::milli>
 // A quit signal cuts the sleep short, so start-up's settle never delays it.
 void DeviceSleep(int64_t ms) { OsSleepMs(ms); }
 
-void DeviceStartProcess() { OsStartProcess(); }
-bool DeviceQuitRequested() { return OsQuitRequested(); }
-double DeviceCpuMs() { return OsCpuMs(); }
+// A quit while a message box is up ends the program as OK would: status 1,
+// and the box (a child process on X11) goes too.
+static void OnQuitRequest()
+{
+    if (MessageUp)
+        OsEndNow(1);
+    QuitAsked = true;
+}
+
+void DeviceStartProcess()
+{
+    OsCatchQuitRequests(OnQuitRequest);
+    OsOpenStandardStreams();
+}
+
+bool DeviceQuitRequested() { return QuitAsked; }
+double DeviceCpuMs() { return OsProcessCpuMs(); }
 
 uint64_t DeviceRandomSeed()
 {
@@ -75,19 +93,10 @@ static int OnDisplayLost(void*)
     std::_Exit(1);
 }
 
-// Xlib is loaded by SDL (at run time in the static release), so its handler
-// is set through the library SDL already opened.
 static void CatchDisplayLoss()
 {
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0)
-        return;
-    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!xlib)
-        return;
-    using Handler = int (*)(void*);
-    if (auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(xlib, "XSetIOErrorHandler")))
-        set(OnDisplayLost);
-    dlclose(xlib);
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        OsCatchDisplayLoss(OnDisplayLost);
 }
 
 // With no display SDL falls back to drivers that draw nowhere: the show would
@@ -103,6 +112,9 @@ static bool StartVideo()
     // The show handles SIGINT and SIGTERM itself, through its exit sequence.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Windows: sizes in real pixels on every monitor, so a scaled desktop
+    // neither blurs the picture nor misplaces it (other systems ignore it).
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -150,7 +162,9 @@ static bool NameRenderer()
         if (*c == ' ' || *c == '=')
             *c = '_';
     bool software = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);
-    return software || (gl && (std::strstr(gl, "llvmpipe") || std::strstr(gl, "softpipe")));
+    bool direct3d = info.name && std::strncmp(info.name, "direct3d", 8) == 0;
+    return software || (gl && (std::strstr(gl, "llvmpipe") || std::strstr(gl, "softpipe"))) ||
+           (direct3d && OsSoftwareAdapter());
 }
 
 // The scaler writes 32-bit words with red or blue lowest. A 16-bit window
@@ -264,6 +278,7 @@ static bool CreateRenderer(bool vsync)
 static bool UseRenderer()
 {
     std::snprintf(RendererName, sizeof RendererName, "gpu/%s", DriverName);
+    GpuPresentsTimed = 0; // a new renderer is judged afresh
     // Trust the display's vsync only where it runs at about 60 Hz; otherwise
     // (no vsync, 120/144 Hz, or a rate nobody reports) pace to 60 ourselves.
     SDL_RendererInfo info;
@@ -418,6 +433,25 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
     SDL_PumpEvents();
 }
 
+// Not every software rasteriser gives its name: Direct3D under wine calls
+// llvmpipe a GeForce. The first frames' own cost tells: a GPU uploads, scales
+// and presents a frame in a few ms (a vsync wait adds at most one period);
+// drawn by the CPU the scaling passes take several periods. Then the CPU
+// path takes over, as when the renderer named itself. A forced path stays.
+static void JudgeRenderer(double costMs)
+{
+    const int warmUp = 4, count = int(sizeof GpuPresentCost / sizeof GpuPresentCost[0]);
+    if (GpuPresentsTimed >= warmUp + count || AskedPath() != PathAsked::Either)
+        return;
+    if (GpuPresentsTimed >= warmUp)
+        GpuPresentCost[GpuPresentsTimed - warmUp] = costMs;
+    if (++GpuPresentsTimed < warmUp + count)
+        return;
+    std::nth_element(GpuPresentCost, GpuPresentCost + count / 2, GpuPresentCost + count);
+    if (GpuPresentCost[count / 2] > 1.5 * 1000.0 / 60.0 && SurfaceFormatKnown())
+        UseWindowSurface();
+}
+
 void DevicePresent(const uint32_t* pixels, int width, int height)
 {
     if (CpuPath) {
@@ -426,6 +460,7 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
     }
     if (!Renderer)
         return;
+    double started = PreciseMillis();
     // The frame is stored bottom row first: rows go into the texture flipped.
     void* texels = nullptr;
     int pitch = 0;
@@ -445,10 +480,15 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
     } else {
         SDL_RenderCopy(Renderer, FrameTexture, nullptr, &ShownArea);
     }
-    if (Paced)
+    double paced = 0;
+    if (Paced) {
+        double before = PreciseMillis();
         PaceTo60();
+        paced = PreciseMillis() - before;
+    }
     SDL_RenderPresent(Renderer);
     SDL_PumpEvents();
+    JudgeRenderer(PreciseMillis() - started - paced);
 }
 
 static int KeyCode(SDL_Keycode sym)
@@ -534,15 +574,15 @@ void DeviceUnlockAudio()
 }
 
 // Without any display the box fails at once; standard error always has it.
-// SDL shows the box from a child process, which a quit signal must not leave
-// behind.
 void DeviceMessage(const char* title, const char* text)
 {
+    MessageUp = true;
+    if (QuitAsked)
+        OsEndNow(1);
     std::fprintf(stderr, "%s: %s\n", title, text);
     std::fflush(stderr);
-    OsMessageShowing(true);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, Window);
-    OsMessageShowing(false);
+    MessageUp = false;
 }
 
 void DeviceExit(int status)

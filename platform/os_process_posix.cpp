@@ -76,26 +76,6 @@ bool WriteToChild(ChildProcess& child, const void* data, size_t size)
     return size == 0;
 }
 
-// The last line of text in f that is not blank.
-static std::string LastLine(FILE* f)
-{
-    std::string last, line;
-    if (!f || std::fseek(f, 0, SEEK_SET) != 0)
-        return last;
-    for (int c; (c = std::fgetc(f)) != EOF;) {
-        if (c == '\n' || c == '\r') {
-            if (line.find_first_not_of(" \t") != std::string::npos)
-                last = line;
-            line.clear();
-        } else {
-            line += char(c);
-        }
-    }
-    if (line.find_first_not_of(" \t") != std::string::npos)
-        last = line;
-    return last;
-}
-
 bool FinishChild(ChildProcess& child, std::string& why)
 {
     if (child.Input >= 0)
@@ -110,7 +90,7 @@ bool FinishChild(ChildProcess& child, std::string& why)
         got = waitpid(pid_t(child.Id), &status, 0);
     while (got < 0 && errno == EINTR);
     bool ok = got == pid_t(child.Id) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    why = LastLine(child.ErrorLog);
+    why = LastTextLine(child.ErrorLog);
     if (!ok && why.empty())
         why = got != pid_t(child.Id)      ? std::string("lost track of it")
               : WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))

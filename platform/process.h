@@ -28,3 +28,6 @@ bool WriteToChild(ChildProcess& child, const void* data, size_t size);
 // exited with status 0; otherwise why holds the last line it wrote to
 // standard error, or how it ended when it wrote nothing.
 bool FinishChild(ChildProcess& child, std::string& why);
+
+// The last line of text in f that is not blank (for FinishChild's why).
+std::string LastTextLine(FILE* f);
