@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -34,6 +35,8 @@ static std::vector<uint32_t> Staging;        // 32-bit shown area for a 16-bit w
 static char RendererName[96] = "none";       // path/driver/GL renderer, for --stats
 static char DriverName[80] = "forced";       // driver/GL renderer, no spaces; "forced" when none was made
 static int RefreshHz = 0;                    // the display's own report, 0 when it gives none
+static std::atomic<bool> QuitAsked{false};   // SIGINT or SIGTERM (Ctrl+C, ...) arrived
+static std::atomic<bool> MessageUp{false};   // a message box is showing
 static double GpuPresentCost[16];            // ms each of the first renderer presents cost, pacing left out
 static int GpuPresentsTimed = 0;             // how many of them were taken so far
 
@@ -47,9 +50,23 @@ static double PreciseMillis() { return std::chrono::duration<double, std::milli>
 // A quit signal cuts the sleep short, so start-up's settle never delays it.
 void DeviceSleep(int64_t ms) { OsSleepMs(ms); }
 
-void DeviceStartProcess() { OsStartProcess(); }
-bool DeviceQuitRequested() { return OsQuitRequested(); }
-double DeviceCpuMs() { return OsCpuMs(); }
+// A quit while a message box is up ends the program as OK would: status 1,
+// and the box (a child process on X11) goes too.
+static void OnQuitRequest()
+{
+    if (MessageUp)
+        OsEndNow(1);
+    QuitAsked = true;
+}
+
+void DeviceStartProcess()
+{
+    OsCatchQuitRequests(OnQuitRequest);
+    OsOpenStandardStreams();
+}
+
+bool DeviceQuitRequested() { return QuitAsked; }
+double DeviceCpuMs() { return OsProcessCpuMs(); }
 
 uint64_t DeviceRandomSeed()
 {
@@ -631,15 +648,15 @@ void DeviceUnlockAudio()
 }
 
 // Without any display the box fails at once; standard error always has it.
-// SDL shows the box from a child process, which a quit signal must not leave
-// behind.
 void DeviceMessage(const char* title, const char* text)
 {
+    MessageUp = true;
+    if (QuitAsked)
+        OsEndNow(1);
     std::fprintf(stderr, "%s: %s\n", title, text);
     std::fflush(stderr);
-    OsMessageShowing(true);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, Window);
-    OsMessageShowing(false);
+    MessageUp = false;
 }
 
 void DeviceExit(int status)
