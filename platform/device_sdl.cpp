@@ -469,7 +469,7 @@ int DevicePollKeys(DeviceKey* out, int max)
 // figure, sound minus picture at the show's flashes (tests/sync), with
 // PulseAudio and Xvfb. What the callback reports is kept under a lock held
 // only to copy three numbers.
-constexpr double ShownLatencyMs = 80.0; // picture latency less sound latency, beyond one buffer
+constexpr double ShownLatencyMs = 65.0; // picture latency less sound latency, beyond one buffer
 
 static std::mutex HeardLock;         // guards the callback's report below
 static double CallbackAtMs = -1;     // when the last callback began, -1 before the first

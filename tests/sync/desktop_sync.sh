@@ -70,8 +70,8 @@ show=""
 stop_av_recording
 grep -E '^clock_gap_ms=' "$work/stats.txt" | sed 's/^/desktop_sync: --stats: /'
 
-# cue 9300 anchors the search for the others.
-if ! bash "$here/av_offsets.bash" "$work/show.nut" 9300 $cues > "$work/offsets.txt"; then
+# The 9300 flash anchors the search for the others (av_offsets.bash).
+if ! bash "$here/av_offsets.bash" "$work/show.nut" $cues > "$work/offsets.txt"; then
   note "FAILED: the flashes were not all found in the recording"
   exit 1
 fi
