@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The Windows build, checked under wine in Xvfb: builds the release zip
 # twice in two folders (the libraries come from the build tree's cache),
-# checks its contents and what the executables import, then plays the show
-# full screen and in a window,
-# answers Space, Escape and bad options, shows the error box without sound,
-# and the capture writes the same PNG frames, frame log and WAV as the
-# Linux capture. QUILLMOOR_SHOTS=DIR keeps the screenshots.
+# checks its contents and what the executables import; the capture writes
+# the same PNG frames, frame log, WAV and video input as the Linux capture;
+# the show plays full screen and in a window, answers Space, Escape, Alt+F4
+# and bad options, and shows the Error box without sound.
+# QUILLMOOR_SHOTS=DIR keeps the screenshots.
 set -u
 build=$(cd "${1:?build dir}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -88,17 +88,37 @@ status=$?
 check "the capture under wine exits 0 (got $status)" '[ $status -eq 0 ]'
 frames=$(ls "$work/linux" | wc -l)
 check "the Linux capture wrote the whole show ($frames PNGs, $(wc -l < "$work/linux.csv") log lines)" \
-  '[ "$frames" -gt 400 ] && grep -q ",BloodyHand\|,show,2[0-9]*,22$" "$work/linux.csv"'
+  '[ "$frames" -gt 400 ] && tail -n 1 "$work/linux.csv" | grep -q ",show,[0-9]*,22$"'
 differ=0
 for f in "$work"/linux/*.png; do cmp -s "$f" "$work/windows/$(basename "$f")" || differ=$((differ + 1)); done
 check "the $frames PNG frames are byte-identical ($differ differ)" \
   '[ $differ -eq 0 ] && [ "$(ls "$work/windows" | wc -l)" -eq "$frames" ]'
 check "the frame log is byte-identical" 'cmp "$work/linux.csv" "$work/windows.csv"'
 check "the WAV is byte-identical ($(stat -c %s "$work/linux.wav") bytes)" 'cmp "$work/linux.wav" "$work/windows.wav"'
-run_wine "$capture" --video "$(windows_path "$work/v.mp4")" >"$work/out.txt" 2>"$work/err.txt"
+
+# --video through a stand-in ffmpeg (built for each system, found on PATH)
+# that sums up what it was fed, into a file named with a space; the first
+# seconds only (Escape), as the raw frames cross wine's pipe slowly. The
+# frame log and the WAV are open meanwhile and renamed at the end: the
+# child must not hold them.
+mkdir -p "$work/bin" "$work/winbin"
+cc -O2 -o "$work/bin/ffmpeg" "$here/fake_ffmpeg.c" &&
+  x86_64-w64-mingw32-gcc-posix -O2 -static -o "$work/winbin/ffmpeg.exe" "$here/fake_ffmpeg.c" ||
+  { note "FAILED: building the stand-in ffmpeg"; exit 1; }
+args=(--seed 7 --keys escape@4000)
+PATH="$work/bin:$PATH" "$build/quillmoor-capture" "${args[@]}" --frames-csv "$work/short.csv" \
+  --audio "$work/short.wav" --video "$work/linux video.mp4"
+WINEPATH="$(windows_path "$work/winbin")" run_wine "$capture" "${args[@]}" \
+  --frames-csv "$(windows_path "$work/short-windows.csv")" --audio "$(windows_path "$work/short-windows.wav")" \
+  --video "$(windows_path "$work/windows video.mp4")"
 status=$?
-check "the capture's --video says it is not available here (status $status)" \
-  '[ $status -eq 2 ] && grep -q "not available" "$work/err.txt"'
+fed=$(( ($(wc -l < "$work/short.csv") - 1) * 640 * 480 * 3 ))
+check "--video under wine exits 0 (got $status) having fed ffmpeg every frame, the same bytes as on Linux" \
+  '[ $status -eq 0 ] && grep -q "^frames: $fed bytes" "$work/linux video.mp4" &&
+   cmp -s "$work/linux video.mp4" "$work/windows video.mp4"'
+check "with --video the frame log and the WAV are whole too, and no part file is left" \
+  'cmp -s "$work/short.csv" "$work/short-windows.csv" && cmp -s "$work/short.wav" "$work/short-windows.wav" &&
+   ! ls "$work" | grep -q partial'
 
 # 4. Options: answered on the console, nothing opened.
 run_wine "$exe" --version >"$work/out.txt" 2>"$work/err.txt"
@@ -170,8 +190,13 @@ WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv,winealsa.drv,wineoss.drv=" run_w
 pid=$!
 box=$(find_error_box 30)
 check "without sound an Error box is shown" '[ -n "$box" ]'
-[ -n "$box" ] && xdotool key --window "$box" Return
-wait_gone $pid 10
+# Real key presses to the focused box: wine drops sent events now and then.
+for _ in 1 2 3; do
+  [ -n "$box" ] || break
+  xdotool windowactivate "$box" 2>/dev/null
+  xdotool key Return
+  wait_gone $pid 5 && break
+done
 kill $pid 2>/dev/null
 wait $pid
 status=$?
