@@ -10,7 +10,7 @@ set -u
 build=$(cd "${1:?build dir}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-for tool in x86_64-w64-mingw32-g++-posix /usr/lib/wine/wine64 Xvfb openbox xdotool convert; do
+for tool in x86_64-w64-mingw32-g++-posix /usr/lib/wine/wine64 Xvfb openbox xdotool convert pulseaudio parecord sox; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing (make windows-check installs it)"; exit 77; }
 done
 fail=0
@@ -20,8 +20,9 @@ check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; 
 wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
 . "$root/tests/desktop/x_server.bash" # start_x_server, find_window, find_error_box
 . "$here/wine.bash"
+. "$root/tests/sync/pulse_server.bash" # start_pulse_server, pulse_monitor
 work=$(mktemp -d)
-trap 'stop_wine; stop_x_server; rm -rf "$work"' EXIT
+trap 'stop_wine; stop_pulse_server; stop_x_server; rm -rf "$work"' EXIT
 
 version=$(head -n 1 "$root/VERSION")
 name=quillmoor-$version
@@ -76,6 +77,7 @@ check "quillmoor-capture.exe is a console program" \
   'x86_64-w64-mingw32-objdump -p "$capture" | grep -q "^Subsystem.*Windows CUI"'
 
 start_x_server 1920x1080
+start_pulse_server || note "FAILED: no PulseAudio daemon"
 start_wine "$build/windows/wineprefix"
 
 # 3. The capture under wine against the Linux capture: the whole show with a
@@ -132,10 +134,11 @@ status=$?
 check "--bogus exits 2 (got $status) naming the option" \
   '[ $status -eq 2 ] && grep -q "unknown option: --bogus" "$work/err.txt"'
 
-# 5. Full screen: the 4:3 picture centred with black bars, a released Space
-# skips the static to the next part, Escape ends with status 0.
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$(windows_path "$work/out.raw")" run_wine "$exe" --stats \
-  >"$work/stats.txt" 2>/dev/null &
+# 5. Full screen with SDL's default Windows sound driver, which wine plays
+# into a PulseAudio daemon of this test's own: the 4:3 picture centred with
+# black bars, the static's sound, a released Space skips the static to the
+# next part, Escape ends with status 0.
+run_wine "$exe" --stats >"$work/stats.txt" 2>/dev/null &
 pid=$!
 win=$(find_window 30)
 check "a full-screen window titled Quillmoor appears" '[ -n "$win" ]'
@@ -154,6 +157,9 @@ check "the static shows" '[ -n "$static" ]'
 [ -n "${QUILLMOOR_SHOTS:-}" ] && mkdir -p "$QUILLMOOR_SHOTS" && cp "$work/full.png" "$QUILLMOOR_SHOTS/full-screen.png"
 shown=$(convert "$work/full.png" -trim -format '%wx%h%X%Y' info:)
 check "the picture is 4:3, 1440x1080 between black bars ($shown)" '[ "$shown" = "1440x1080+240+0" ]'
+timeout 3 parecord --device="$pulse_monitor" --raw --format=s16le --rate=44100 --channels=2 "$work/heard.raw"
+rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/heard.raw" -n stat 2>&1 | awk '/RMS +amplitude/{print $3}')
+check "the static is heard through the default driver (RMS $rms)" 'awk "BEGIN{exit !(${rms:-0} > 0.001)}"'
 xdotool key space
 sleep 2
 check "still running after Space" 'kill -0 $pid 2>/dev/null'
@@ -164,7 +170,6 @@ status=$?
 check "Escape exits with status 0 (got $status)" '[ $status -eq 0 ]'
 # Without the skip the logo (slot 5) comes at 23.8 s; the run ended near 13 s.
 check "the released Space skipped to the logo" 'grep -q "^slot=5 scene=LogoFlyInScene" "$work/stats.txt"'
-check "sound went to the audio driver" '[ -s "$work/out.raw" ]'
 note "$(grep -E '^(renderer|cpu_percent|slot=3 )' "$work/stats.txt" | tr '\n' ' ')"
 
 # 6. --window 2: an ordinary 1280 x 960 window with the picture in it.
