@@ -1,5 +1,6 @@
 # Entry points (the README has a section for each, in this order):
 #   run            build only the show and start it
+#   check          the quick loop: unit, scene and whole-show capture tests
 #   test           build everything and run the test suite
 #   bench          performance figures
 #   assets-sheet   every picture on one contact sheet
@@ -21,6 +22,7 @@ FUZZ_SECONDS ?= 60
 
 # Debian packages by target. run: only what building and playing the show needs.
 RUN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpng-dev libvorbis-dev libogg-dev
+CHECK_PACKAGES = $(RUN_PACKAGES) libgtest-dev
 # The release's SDL2 opens PipeWire at run time: its headers must be there.
 RELEASE_PACKAGES = $(RUN_PACKAGES) dpkg-dev binutils libpipewire-0.3-dev
 RELEASE_CHECK_PACKAGES = $(RELEASE_PACKAGES) debootstrap xvfb xdotool x11-utils imagemagick
@@ -35,12 +37,13 @@ WINDOWS_CHECK_PACKAGES = $(WINDOWS_PACKAGES) wine64 xvfb xdotool x11-utils openb
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
 # Everything the suite exercises, Chromium and Firefox ESR for the browser
-# tests among it (Firefox's sound goes to a PulseAudio server of the test's own).
+# tests among it, and a PulseAudio daemon (with pactl) of the tests' own for
+# Firefox's sound and the sync tests' recordings.
 TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) $(WINDOWS_CHECK_PACKAGES) libgtest-dev libbenchmark-dev \
 	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium firefox-esr \
 	pulseaudio pulseaudio-utils
 
-.PHONY: run test bench assets-sheet release release-check video web web-serve windows windows-check fuzz clean
+.PHONY: run check test bench assets-sheet release release-check video web web-serve windows windows-check fuzz clean
 
 # $(call deps,PACKAGES): apt-get installs the missing ones (through sudo
 # when not root).
@@ -72,6 +75,14 @@ run:
 	$(call configure)
 	cmake --build $(BUILD) --target quillmoor -j $(JOBS)
 	./$(BUILD)/quillmoor
+
+# No browser, X server, clang or release build: only the tests that run on
+# the headless device, so a warm build answers in a few minutes.
+check:
+	$(call deps,$(CHECK_PACKAGES))
+	$(call configure,-DQUILLMOOR_TESTS=ON)
+	cmake --build $(BUILD) --target check-build -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^(unit|scene|capture)$$'
 
 # npm only if the machine's node lacks it; playwright-core drives Debian's
 # Chromium and puppeteer-core its Firefox ESR, and neither downloads a browser.
@@ -140,16 +151,7 @@ fuzz:
 	$(call deps,$(FUZZ_PACKAGES) $(TEST_PACKAGES))
 	$(call configure,-DQUILLMOOR_TESTS=ON)
 	cmake --build $(BUILD) -j $(JOBS)
-	@mkdir -p $(BUILD)/fuzz
-	@for t in wave ogg png; do \
-	  echo "== fuzz-$$t for $(FUZZ_SECONDS) s"; \
-	  if bash tests/fuzz/run.sh $(BUILD) $$t $(FUZZ_SECONDS) > $(BUILD)/fuzz/$$t.log 2>&1; then \
-	    grep -E '^#[0-9]+ +DONE|^stat::number_of_executed_units' $(BUILD)/fuzz/$$t.log; \
-	  else \
-	    grep -E '^==[0-9]+==ERROR|broken promise|SUMMARY' $(BUILD)/fuzz/$$t.log; \
-	    echo "fuzz-$$t: a finding, see $(BUILD)/fuzz/$$t.log and $(BUILD)/fuzz/findings/$$t/"; exit 1; \
-	  fi; \
-	done
+	bash tests/fuzz/run_all.sh $(BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(DIST)

@@ -12,7 +12,7 @@ path=${3:?path}
 seconds=${4:?seconds}
 shot=${5:-}
 shot_at=${6:-5}
-. "$(dirname "$0")/../tests/desktop/x_server.bash"
+. "$(dirname "$0")/../tests/desktop/helpers.bash"
 trap stop_x_server EXIT
 start_x_server "$size"
 [ "$path" = auto ] && unset QUILLMOOR_PRESENT || export QUILLMOOR_PRESENT=$path
@@ -44,7 +44,7 @@ fi
 x1=$(ticks)
 t1=$(date +%s%N)
 xdotool key Escape
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+wait_gone $pid 5
 wait $pid
 status=$?
 cat "$out"

@@ -1,6 +1,7 @@
-// The seam under the platform core: the few things a device must do. One of
-// device_sdl.cpp (the desktop) or device_headless.cpp (the capture tool and
-// the tests) is linked into each executable; nothing else touches SDL.
+// The seam under the platform core: the few things a device must do. Each
+// executable links one device: device_sdl.cpp (the desktop),
+// device_headless.cpp (the capture tool and the tests) or device_web.cpp (the
+// browser). What the operating system does for a device is in platform/os.h.
 #pragma once
 #include <cstdint>
 
@@ -17,12 +18,26 @@ int64_t DeviceMillis(); // monotonic, 0 at program start
 void DeviceSleep(int64_t ms);
 uint64_t DeviceRandomSeed();
 
-bool DeviceOpenFullScreen(const char* title, bool vsync);
+// The first step of main, before anything opens a file (see StartProcess).
+void DeviceStartProcess();
+bool DeviceQuitRequested(); // SIGINT or SIGTERM (or a test) asked the program to end
+double DeviceCpuMs();       // user + system CPU time of the process so far, ms; negative where unknown
+
+struct DeviceDisplayRequest
+{
+    int WindowScale; // 0: full screen at the desktop's own mode; 1..4: a window of 640 x 480 times this
+    bool Vsync;      // present in step with the display where it runs at about 60 Hz
+};
+bool DeviceOpenDisplay(const char* title, DeviceDisplayRequest request);
+// The fallback when that fails: a window at the desktop's top-left corner, kept above others.
 bool DeviceOpenWindowed(int width, int height, const char* title);
 void DeviceCloseDisplay();
 void DevicePresent(const uint32_t* pixels, int width, int height);
 // pixels: bottom row first, one word per pixel, red in the lowest byte.
 int DevicePollKeys(DeviceKey* out, int max);
+const char* DeviceRendererName(); // how frames reach the screen, no spaces (--stats)
+int DeviceRefreshHz();            // what the display reports, 0 when it does not say
+double DeviceFramePeriodMs();     // the rhythm frames are presented at: vsync's, or 60 Hz when paced
 
 bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix);
 void DeviceCloseAudio();

@@ -7,6 +7,7 @@
 
 #include "platform/device.h"
 #include "platform/device_headless.h"
+#include "platform/os.h"
 
 static int Fps = 60;                       // virtual frames per second
 static int64_t ClockBase = 0;              // added to the clock (tests set it)
@@ -25,6 +26,11 @@ static bool FailAudio = false, FailFullScreen = false;
 static bool KeepAudio = false;             // keep every mixed sample
 static std::vector<int16_t> AudioKept;     // interleaved stereo
 static int64_t AudioFramesPulled = 0;      // sample frames mixed so far
+static bool QuitAsked = false;             // HeadlessRequestQuit was called
+static int64_t AudioOpenedAt = -1;         // AudioFramesPulled at DeviceOpenAudio; -1 while closed
+static int64_t AudioStalledAt = -1;        // frames heard when a test stalled the output, or -1
+static int64_t AudioStalledFrames = 0;     // frames pulled while stalled: never heard by the clock
+static bool DelayKeptAudio = false;        // the kept sound starts late by the switch lag
 
 void HeadlessSetFps(int fps) { Fps = fps > 0 ? fps : 60; }
 void HeadlessSetSeed(uint64_t seed) { Seed = seed; }
@@ -44,9 +50,35 @@ const std::vector<int16_t>& HeadlessAudio() { return AudioKept; }
 void HeadlessFailAudio(bool fail) { FailAudio = fail; }
 void HeadlessFailFullScreen(bool fail) { FailFullScreen = fail; }
 int64_t HeadlessPresentCount() { return PresentedFrames; }
+void HeadlessRequestQuit() { QuitAsked = true; }
+
+// Frames pulled since the output opened, less those pulled during stalls.
+static int64_t FramesHeard() { return AudioFramesPulled - AudioOpenedAt - AudioStalledFrames; }
+
+void HeadlessStallAudio(bool stall)
+{
+    if (AudioOpenedAt < 0)
+        return;
+    if (stall && AudioStalledAt < 0)
+        AudioStalledAt = FramesHeard();
+    else if (!stall && AudioStalledAt >= 0) {
+        AudioStalledFrames += FramesHeard() - AudioStalledAt;
+        AudioStalledAt = -1;
+    }
+}
+
+void HeadlessDelayKeptAudio(bool delay) { DelayKeptAudio = delay; }
+
+// A slot change is seen at the end of the first frame past its time and
+// drawn by the next one: the picture shows it 1 to 2 frames after its time,
+// 1.5 on average. The kept sound is held back as much, so that in the video
+// a cue's hit and its first frame meet within half a frame.
+static int64_t SwitchLagFrames() { return int64_t(3) * 44100 / (2 * int64_t(Fps)); }
 
 void HeadlessMixFrames(int frames)
 {
+    if (KeepAudio && DelayKeptAudio && AudioKept.empty())
+        AudioKept.assign(size_t(2 * SwitchLagFrames()), int16_t(0));
     static int16_t buffer[2 * 4096];
     while (frames > 0) {
         int n = frames < 4096 ? frames : 4096;
@@ -65,7 +97,12 @@ int64_t DeviceMillis() { return ClockBase + SleptMs + PresentedFrames * 1000 / F
 void DeviceSleep(int64_t ms) { SleptMs += ms; }
 uint64_t DeviceRandomSeed() { return Seed; }
 
-bool DeviceOpenFullScreen(const char*, bool) { return !FailFullScreen; }
+// The capture and the tests honour SIGINT and SIGTERM as the desktop does.
+void DeviceStartProcess() { OsStartProcess(); }
+bool DeviceQuitRequested() { return QuitAsked || OsQuitRequested(); }
+double DeviceCpuMs() { return OsCpuMs(); }
+
+bool DeviceOpenDisplay(const char*, DeviceDisplayRequest) { return !FailFullScreen; }
 bool DeviceOpenWindowed(int, int, const char*) { return true; }
 void DeviceCloseDisplay()
 {
@@ -86,6 +123,10 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
     else
         AudioFramesPulled = due;
 }
+
+const char* DeviceRendererName() { return "headless"; }
+int DeviceRefreshHz() { return Fps; }
+double DeviceFramePeriodMs() { return 1000.0 / Fps; }
 
 int DevicePollKeys(DeviceKey* out, int max)
 {
@@ -113,10 +154,28 @@ bool DeviceOpenAudio(int, int, DeviceMixFn mix)
     if (FailAudio)
         return false;
     Mixer = mix;
+    AudioOpenedAt = AudioFramesPulled;
+    AudioStalledAt = -1;
+    AudioStalledFrames = 0;
     return true;
 }
 
-void DeviceCloseAudio() { Mixer = nullptr; }
+void DeviceCloseAudio()
+{
+    Mixer = nullptr;
+    AudioOpenedAt = -1;
+}
+
+// Every frame presented pulls its share of sound at once: what was pulled
+// is what was heard, less nothing. Sleeps pull no sound, as the capture
+// records none for them.
+double DeviceAudioHeardMs()
+{
+    if (AudioOpenedAt < 0)
+        return -1;
+    int64_t frames = AudioStalledAt >= 0 ? AudioStalledAt : FramesHeard();
+    return double(frames) * 1000.0 / 44100.0;
+}
 void DeviceLockAudio() {}
 void DeviceUnlockAudio() {}
 

@@ -27,7 +27,10 @@ void HeadlessSetCloseHook(void (*hook)()); // called when the display is closed 
 void HeadlessKeepAudio(bool keep);            // keep every mixed sample (capture --audio)
 const std::vector<int16_t>& HeadlessAudio();  // interleaved stereo, 44100 Hz
 void HeadlessMixFrames(int frames);           // pull frames from the mixer now (tests)
+void HeadlessStallAudio(bool stall);          // the sound clock stands still until released (tests)
+void HeadlessDelayKeptAudio(bool delay);      // kept sound starts 1.5 frames late: the picture's switch lag
 void HeadlessFailAudio(bool fail);            // the audio device refuses to open (tests)
-void HeadlessFailFullScreen(bool fail);       // no full-screen window can be made (tests)
+void HeadlessFailFullScreen(bool fail);       // no full-screen (or viewer) window can be made (tests)
+void HeadlessRequestQuit();                   // as if SIGTERM had arrived (tests)
 int64_t HeadlessPresentCount();
 void HeadlessSetSeed(uint64_t seed);          // what DeviceRandomSeed returns, default 1

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "platform/device.h"
 #include "platform/os.h"
-#include "platform/viewer_device.h"
 #include "platform/sharp_scale.h"
 
 using Clock = std::chrono::steady_clock;
@@ -24,19 +24,15 @@ static SDL_Texture* ScaledTexture = nullptr; // the frame at a whole multiple, s
 static SDL_Rect ShownArea;                   // largest 4:3 rectangle of the window
 static bool Paced = true;                    // sleep to 60 Hz ourselves
 static double NextFrameAt = 0;               // ms, when pacing
-static int ViewerWindowScale = 0;            // 0: full screen as asked; else a window of this scale
 static SDL_AudioDeviceID Audio = 0;
 static DeviceMixFn Mixer = nullptr;
-static bool SurfacePresent = false;          // frames go through the CPU scaler into the window's surface
+static bool CpuPath = false;                 // frames go through the CPU scaler into the window's surface
 static SharpScalePlan SurfacePlan;           // its tables for the shown area
 static bool SurfaceSwap = false;             // the surface keeps blue in the lowest byte
 static SDL_Surface* Staging = nullptr;       // 32-bit shown area for a 16-bit window, converted once per frame
 static char RendererName[96] = "none";       // path/driver/GL renderer, for --stats
 static char DriverName[80] = "forced";       // driver/GL renderer, no spaces; "forced" when none was made
 static int RefreshHz = 0;                    // the display's own report, 0 when it gives none
-static DevicePresentHook StatsHook = nullptr; // set by --stats: told the time of every present
-static void (*StatsExit)() = nullptr;        // set by --stats: prints before the process ends
-static double SleptMs = 0;                   // DeviceSleep so far, while figures are taken
 static double GpuPresentCost[16];            // ms each of the first renderer presents cost, pacing left out
 static int GpuPresentsTimed = 0;             // how many of them were taken so far
 
@@ -47,12 +43,12 @@ int64_t DeviceMillis()
 
 static double PreciseMillis() { return std::chrono::duration<double, std::milli>(Clock::now() - ProgramStart).count(); }
 
-void DeviceSleep(int64_t ms)
-{
-    if (StatsHook)
-        SleptMs += double(ms);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+// A quit signal cuts the sleep short, so start-up's settle never delays it.
+void DeviceSleep(int64_t ms) { OsSleepMs(ms); }
+
+void DeviceStartProcess() { OsStartProcess(); }
+bool DeviceQuitRequested() { return OsQuitRequested(); }
+double DeviceCpuMs() { return OsCpuMs(); }
 
 uint64_t DeviceRandomSeed()
 {
@@ -120,15 +116,17 @@ static bool StartVideo()
 // renderer's scaling passes cost twenty times the drawing of a frame; there
 // the CPU scales into the window's own surface, which costs about what moving
 // the pixels costs. QUILLMOOR_PRESENT=gpu or =software forces a path (tests
-// compare the two pictures); 'g', 's' or 0 for the renderer's choice.
-static char ForcedPath()
+// compare the two pictures).
+enum class PathAsked { Either, Gpu, Cpu };
+
+static PathAsked AskedPath()
 {
     const char* v = std::getenv("QUILLMOOR_PRESENT");
     if (v && std::strcmp(v, "gpu") == 0)
-        return 'g';
+        return PathAsked::Gpu;
     if (v && std::strcmp(v, "software") == 0)
-        return 's';
-    return 0;
+        return PathAsked::Cpu;
+    return PathAsked::Either;
 }
 
 // Names the renderer's driver as "driver/GL renderer", with no spaces; true
@@ -193,13 +191,13 @@ static void FitSurface()
 static void FitShownArea()
 {
     int w = 0, h = 0;
-    if (SurfacePresent)
+    if (CpuPath)
         SDL_GetWindowSize(Window, &w, &h);
     else
         SDL_GetRendererOutputSize(Renderer, &w, &h);
     ShownRect fit = FitFourThree(w, h);
     ShownArea = {fit.X, fit.Y, fit.W, fit.H};
-    if (SurfacePresent) {
+    if (CpuPath) {
         FitSurface();
         return;
     }
@@ -231,7 +229,7 @@ static bool UseWindowSurface()
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!SDL_GetWindowSurface(Window))
         return false;
-    SurfacePresent = true;
+    CpuPath = true;
     Paced = true;
     SDL_DisplayMode mode;
     RefreshHz = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(Window), &mode) == 0 ? mode.refresh_rate : 0;
@@ -240,10 +238,10 @@ static bool UseWindowSurface()
     return true;
 }
 
-static bool MakeRenderer(bool vsync)
+// A renderer, with vsync when asked and it can be had, and the frame's
+// streaming texture on it.
+static bool CreateRenderer(bool vsync)
 {
-    if (ForcedPath() == 's' && SurfaceFormatKnown())
-        return UseWindowSurface(); // no renderer is even made
     Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     Renderer = SDL_CreateRenderer(Window, -1, flags | SDL_RENDERER_TARGETTEXTURE);
     if (!Renderer && vsync)
@@ -257,8 +255,12 @@ static bool MakeRenderer(bool vsync)
         return false;
     SDL_SetTextureScaleMode(FrameTexture, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(FrameTexture, SDL_BLENDMODE_NONE);
-    if (NameRenderer() && ForcedPath() != 'g' && SurfaceFormatKnown())
-        return UseWindowSurface();
+    return true;
+}
+
+// Stays with the renderer: the GPU scales each frame.
+static bool UseRenderer()
+{
     std::snprintf(RendererName, sizeof RendererName, "gpu/%s", DriverName);
     GpuPresentsTimed = 0; // a new renderer is judged afresh
     // Trust the display's vsync only where it runs at about 60 Hz; otherwise
@@ -278,9 +280,23 @@ static bool MakeRenderer(bool vsync)
     return true;
 }
 
+// The present path for the new window: the renderer where a GPU stands
+// behind it, else the CPU scaler into the window's surface.
+static bool MakePresentPath(bool vsync)
+{
+    PathAsked asked = AskedPath();
+    if (asked == PathAsked::Cpu && SurfaceFormatKnown())
+        return UseWindowSurface(); // no renderer is even made
+    if (!CreateRenderer(vsync))
+        return false;
+    if (NameRenderer() && asked != PathAsked::Gpu && SurfaceFormatKnown())
+        return UseWindowSurface();
+    return UseRenderer();
+}
+
 static void DestroyDisplay()
 {
-    SurfacePresent = false;
+    CpuPath = false;
     SDL_FreeSurface(Staging);
     Staging = nullptr;
     if (ScaledTexture)
@@ -296,31 +312,21 @@ static void DestroyDisplay()
     Window = nullptr;
 }
 
-void DeviceUseWindow(int scale) { ViewerWindowScale = scale; }
-
-void DeviceCollectStats(DevicePresentHook presented, void (*atExit)())
-{
-    StatsHook = presented;
-    StatsExit = atExit;
-}
-
-double DeviceSleptMs() { return SleptMs; }
 const char* DeviceRendererName() { return RendererName; }
 int DeviceRefreshHz() { return RefreshHz; }
 double DeviceFramePeriodMs() { return Paced || RefreshHz <= 0 ? 1000.0 / 60.0 : 1000.0 / RefreshHz; }
 
 // The viewer asked for a window instead of full screen: as large as asked but
 // no larger than the desktop's usable area, centred, an ordinary window.
-static bool OpenViewerWindow(const char* title, bool vsync)
+static bool OpenViewerWindow(const char* title, int scale, bool vsync)
 {
-    int scale = ViewerWindowScale;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         while (scale > 1 && (640 * scale > usable.w || 480 * scale > usable.h))
             scale--;
     Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    if (!Window || !MakeRenderer(vsync)) {
+    if (!Window || !MakePresentPath(vsync)) {
         DestroyDisplay();
         return false;
     }
@@ -330,18 +336,19 @@ static bool OpenViewerWindow(const char* title, bool vsync)
 
 // A borderless window over the whole desktop at its own mode: the desktop's
 // video mode is never changed, so nothing needs restoring after a crash.
-bool DeviceOpenFullScreen(const char* title, bool vsync)
+bool DeviceOpenDisplay(const char* title, DeviceDisplayRequest request)
 {
     if (!StartVideo())
         return false;
-    if (ViewerWindowScale > 0)
-        return OpenViewerWindow(title, vsync);
+    if (request.WindowScale > 0)
+        return OpenViewerWindow(title, request.WindowScale, request.Vsync);
+    bool vsync = request.Vsync;
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
         return false;
     Window = SDL_CreateWindow(title, 0, 0, desktop.w, desktop.h,
                               SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
-    if (!Window || !MakeRenderer(vsync)) {
+    if (!Window || !MakePresentPath(vsync)) {
         DestroyDisplay();
         return false;
     }
@@ -353,7 +360,7 @@ bool DeviceOpenWindowed(int width, int height, const char* title)
     if (!StartVideo())
         return false;
     Window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
-    if (!Window || !MakeRenderer(true)) {
+    if (!Window || !MakePresentPath(true)) {
         DestroyDisplay();
         return false;
     }
@@ -408,8 +415,6 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
     PaceTo60();
     SDL_UpdateWindowSurfaceRects(Window, &ShownArea, 1);
     SDL_PumpEvents();
-    if (StatsHook)
-        StatsHook(PreciseMillis());
 }
 
 // Not every software rasteriser gives its name: Direct3D under wine calls
@@ -420,7 +425,7 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
 static void JudgeRenderer(double costMs)
 {
     const int warmUp = 4, count = int(sizeof GpuPresentCost / sizeof GpuPresentCost[0]);
-    if (GpuPresentsTimed >= warmUp + count || ForcedPath() != 0)
+    if (GpuPresentsTimed >= warmUp + count || AskedPath() != PathAsked::Either)
         return;
     if (GpuPresentsTimed >= warmUp)
         GpuPresentCost[GpuPresentsTimed - warmUp] = costMs;
@@ -433,7 +438,7 @@ static void JudgeRenderer(double costMs)
 
 void DevicePresent(const uint32_t* pixels, int width, int height)
 {
-    if (SurfacePresent) {
+    if (CpuPath) {
         PresentToSurface(pixels, width, height);
         return;
     }
@@ -467,8 +472,6 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
     }
     SDL_RenderPresent(Renderer);
     SDL_PumpEvents();
-    if (StatsHook)
-        StatsHook(PreciseMillis());
     JudgeRenderer(PreciseMillis() - started - paced);
 }
 
@@ -495,9 +498,9 @@ int DevicePollKeys(DeviceKey* out, int max)
             if (k >= 0)
                 out[n++] = {k, e.type == SDL_KEYDOWN};
         } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
-                   (Renderer || SurfacePresent)) {
+                   (Renderer || CpuPath)) {
             FitShownArea();
-        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && SurfacePresent) {
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && CpuPath) {
             SDL_UpdateWindowSurface(Window); // the black bars too, which frames never touch
         }
     }
@@ -505,9 +508,39 @@ int DevicePollKeys(DeviceKey* out, int max)
 }
 
 
+// ---- audio and the sound clock ------------------------------------------------
+// The callback asks for frames when the output has room for a buffer. The
+// clock it keeps is the sound heard at the moment the frame drawn now
+// reaches the screen, so that the show draws what will be heard when it is
+// seen: the frames consumed, less the output's latency, plus the picture's
+// own (the pacing to 60 Hz, the present, and the frame by which the show
+// draws a new slot after its time). The two latencies were measured as one
+// figure, sound minus picture at the show's flashes (tests/sync), with
+// PulseAudio and Xvfb. What the callback reports is kept under a lock held
+// only to copy three numbers.
+constexpr double ShownLatencyMs = 80.0; // picture latency less sound latency, beyond one buffer
+
+static std::mutex HeardLock;         // guards the callback's report below
+static double CallbackAtMs = -1;     // when the last callback began, -1 before the first
+static int64_t CallbackMixed = 0;    // frames mixed before it
+static int CallbackFrames = 0;       // frames it mixed
+static int64_t MixedFrames = 0;      // audio thread only: frames mixed since the output opened
+static int AudioRate = 44100;        // the output's rate
+static int LatencyFrames = 0;        // mixed but not yet heard when a callback begins
+static double LastHeardMs = 0;       // show thread: the sound clock never goes back
+
 static void SDLCALL AudioCallback(void*, Uint8* stream, int len)
 {
-    Mixer(reinterpret_cast<int16_t*>(stream), len / 4);
+    double now = PreciseMillis();
+    int frames = len / 4;
+    {
+        std::lock_guard<std::mutex> hold(HeardLock);
+        CallbackAtMs = now;
+        CallbackMixed = MixedFrames;
+        CallbackFrames = frames;
+    }
+    Mixer(reinterpret_cast<int16_t*>(stream), frames);
+    MixedFrames += frames;
 }
 
 bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix)
@@ -522,15 +555,45 @@ bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix)
     want.samples = Uint16(frames);
     want.callback = AudioCallback;
     Mixer = mix;
+    CallbackAtMs = -1;
+    CallbackMixed = MixedFrames = 0;
+    CallbackFrames = 0;
+    LastHeardMs = 0;
     Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (Audio == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    AudioRate = have.freq > 0 ? have.freq : rate;
+    LatencyFrames = have.samples;
     static bool closesAtExit = std::atexit(CloseAudioAtExit) == 0;
     (void)closesAtExit;
     SDL_PauseAudioDevice(Audio, 0);
     return true;
+}
+
+// Between callbacks the clock runs on with the monotonic clock, up to the
+// last frame handed over: past that the output has nothing to play, and the
+// clock waits for the next callback.
+double DeviceAudioHeardMs()
+{
+    if (!Audio)
+        return -1;
+    double at;
+    int64_t mixed;
+    int frames;
+    {
+        std::lock_guard<std::mutex> hold(HeardLock);
+        at = CallbackAtMs;
+        mixed = CallbackMixed;
+        frames = CallbackFrames;
+    }
+    if (at < 0)
+        return LastHeardMs;
+    double heard = double(mixed - LatencyFrames) + (PreciseMillis() - at) * AudioRate / 1000.0;
+    heard = std::min(heard, double(mixed + frames - LatencyFrames));
+    LastHeardMs = std::max(LastHeardMs, heard * 1000.0 / AudioRate + ShownLatencyMs);
+    return LastHeardMs;
 }
 
 void DeviceCloseAudio()
@@ -555,17 +618,19 @@ void DeviceUnlockAudio()
 }
 
 // Without any display the box fails at once; standard error always has it.
+// SDL shows the box from a child process, which a quit signal must not leave
+// behind.
 void DeviceMessage(const char* title, const char* text)
 {
     std::fprintf(stderr, "%s: %s\n", title, text);
     std::fflush(stderr);
+    OsMessageShowing(true);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, Window);
+    OsMessageShowing(false);
 }
 
 void DeviceExit(int status)
 {
-    if (StatsExit)
-        StatsExit();
     SDL_Quit();
     std::fflush(nullptr);
     std::exit(status);

@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "platform/device.h"
-#include "platform/viewer_device.h"
 
 static uint32_t Rgba[640 * 480];    // the frame top row first, alpha opaque, as ImageData holds it
 static DeviceMixFn Mixer = nullptr; // set while audio is open
@@ -58,7 +57,7 @@ uint64_t DeviceRandomSeed() { return uint64_t(WebRandomWord()) << 32 | WebRandom
 
 // Full screen was asked for by the page's start click (a browser allows it
 // only in answer to the viewer); here the canvas only comes into view.
-bool DeviceOpenFullScreen(const char* title, bool) { return WebOpenDisplay(title) != 0; }
+bool DeviceOpenDisplay(const char* title, DeviceDisplayRequest) { return WebOpenDisplay(title) != 0; }
 bool DeviceOpenWindowed(int, int, const char* title) { return WebOpenDisplay(title) != 0; }
 void DeviceCloseDisplay() { WebCloseDisplay(); }
 
@@ -114,10 +113,10 @@ void DeviceMessage(const char* title, const char* text)
     WebMessage(title, text);
 }
 
-// No command line in a page: full screen always, and no figures to collect.
-void DeviceUseWindow(int) {}
-void DeviceCollectStats(DevicePresentHook, void (*)()) {}
-double DeviceSleptMs() { return 0; }
+// A page has no signals, no standard streams to guard and no CPU clock.
+void DeviceStartProcess() {}
+bool DeviceQuitRequested() { return false; }
+double DeviceCpuMs() { return -1; }
 const char* DeviceRendererName() { return "web/canvas"; }
 int DeviceRefreshHz() { return 0; }
 double DeviceFramePeriodMs() { return 1000.0 / 60.0; }

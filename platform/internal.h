@@ -11,8 +11,3 @@ uint32_t* FrameWords();
 
 // Mixes `frames` stereo frames into out; the audio thread's entry (mixer.cpp).
 void MixAudio(int16_t* out, int frames);
-
-// During start-up (before the first PollKeyboard) a SIGINT or SIGTERM that has
-// arrived ends the program here, releasing everything, status 0. The loaders
-// and SleepMs call it, so a signal takes effect within one load.
-void EndIfQuitDuringStartUp();

@@ -2,6 +2,9 @@
 // MixAudio; every change the show thread makes to a channel is made with the
 // device's audio lock held, so a buffer never sees half a change.
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 #include "platform/device.h"
 #include "platform/internal.h"
@@ -10,6 +13,11 @@
 
 constexpr int ChannelCount = 32;
 constexpr int MixChunk = 512; // sample frames mixed per pass over the channels
+// The output's buffer, in frames. Measured with PulseAudio on a loaded
+// machine: 512 frames (11.6 ms) underran whenever another process was busy,
+// 2048 (46 ms) held through builds and stops; its latency is taken off the
+// sound clock by the device.
+constexpr int DeviceBufferFrames = 2048;
 constexpr int SlotLimit = 0xffff;
 constexpr uint32_t GenerationLimit = 0x7fff;
 
@@ -30,7 +38,7 @@ struct Channel
     const int16_t* Samples = nullptr; // interleaved stereo
     const ResampleSource* Source = nullptr; // or this, converted a chunk at a time
     int64_t Frames = 0;               // length in sample frames
-    int64_t Position = 0;             // next frame to mix
+    int64_t Position = 0;             // next frame to mix; negative: silence first
     int32_t Factor = 128;             // volume x 128 / 100
     SoundHandle Owner = 0;            // the sound playing here, 0 when free
     bool Paused = false;
@@ -42,6 +50,9 @@ static Channel Channels[ChannelCount];   // shared with the audio thread
 static int32_t MixBuffer[MixChunk * 2];  // wide sums before the one clamp
 static int16_t StreamBuffer[MixChunk * 2]; // one chunk of a sound converted while it plays
 static bool AudioOpen = false;           // StartAudio succeeded and no StopAudio since
+static std::thread::id ShowThread;       // the thread that called StartAudio
+static std::atomic<bool> MixedElsewhere{false}; // the output mixes on a thread of its own
+static std::atomic<int64_t> MixedFrames{0};     // frames mixed since StartAudio
 
 static Sound* FindSound(SoundHandle s)
 {
@@ -117,6 +128,9 @@ static int64_t FramesOf(const Sound& sound)
 
 void MixAudio(int16_t* out, int frames)
 {
+    if (!MixedElsewhere.load(std::memory_order_relaxed) && std::this_thread::get_id() != ShowThread)
+        MixedElsewhere = true;
+    MixedFrames.fetch_add(frames, std::memory_order_relaxed);
     // Quake's way: every channel adds into a wide buffer, and the sum is
     // clamped to 16 bits once, so loud overlaps saturate instead of wrapping.
     while (frames > 0) {
@@ -125,15 +139,21 @@ void MixAudio(int16_t* out, int frames)
         for (Channel& ch : Channels) {
             if (ch.Owner == 0 || ch.Paused)
                 continue;
-            int64_t count = std::min<int64_t>(n, ch.Frames - ch.Position);
-            const int16_t* src = ch.Samples + 2 * ch.Position;
-            if (ch.Source) {
+            if (ch.Source)
+                ch.Frames = ResampledFrames(*ch.Source); // a stream may turn out shorter than it claimed
+            // A negative position is silence still to come before the sound starts.
+            int64_t wait = std::clamp<int64_t>(-ch.Position, 0, n);
+            ch.Position += wait;
+            int64_t count = std::clamp<int64_t>(ch.Frames - ch.Position, 0, n - wait);
+            const int16_t* src = StreamBuffer;
+            if (ch.Source)
                 ResampleRange(*ch.Source, ch.Position, count, StreamBuffer);
-                src = StreamBuffer;
-            }
+            else if (count > 0)
+                src = ch.Samples + 2 * ch.Position;
             int32_t factor = ch.Factor;
+            int32_t* sum = MixBuffer + 2 * wait;
             for (int64_t i = 0; i < 2 * count; ++i)
-                MixBuffer[i] += src[i] * factor / 128;
+                sum[i] += src[i] * factor / 128;
             ch.Position += count;
             if (ch.Position >= ch.Frames)
                 ch.Owner = 0; // played once to its end: the channel falls silent
@@ -145,13 +165,36 @@ void MixAudio(int16_t* out, int frames)
     }
 }
 
+// Frames mixed but not yet heard: a position set now is heard this much later
+// unless the mixer starts that much further on. Negative when the clock runs
+// ahead of what was mixed (a device that reports the sound heard when the
+// frame drawn now is shown): the sound then starts that much later. Read with
+// the audio lock held, so no buffer is mixed in between.
+static int64_t FramesOnTheirWay()
+{
+    double heard = DeviceAudioHeardMs();
+    if (heard < 0)
+        return 0;
+    return MixedFrames.load() - int64_t(std::llround(heard * OutputRate / 1000.0));
+}
+
+// A streamed sound starts decoding where it will play, before the mixer asks.
+static void Prepare(const Channel& ch)
+{
+    if (ch.Source && ch.Owner != 0)
+        PrepareRange(*ch.Source, ch.Position, MixedElsewhere);
+}
+
 bool StartAudio()
 {
     if (AudioOpen)
         return true;
     for (Channel& ch : Channels)
         ch = Channel{};
-    AudioOpen = DeviceOpenAudio(OutputRate, 512, MixAudio);
+    ShowThread = std::this_thread::get_id();
+    MixedElsewhere = false;
+    MixedFrames = 0;
+    AudioOpen = DeviceOpenAudio(OutputRate, DeviceBufferFrames, MixAudio);
     return AudioOpen;
 }
 
@@ -199,6 +242,7 @@ void StartSound(SoundHandle s)
         ch.Paused = false;
         ch.Owner = ch.Frames > 0 ? s : 0;
         sound->Channel = i;
+        Prepare(ch);
         break;
     }
     // All 32 busy: the sound does not play, as a mixer with no free voice does.
@@ -227,19 +271,41 @@ void SetVolume(SoundHandle s, int volume)
     DeviceUnlockAudio();
 }
 
-static void SetPaused(SoundHandle s, bool paused)
+void SuspendSound(SoundHandle s)
 {
     Sound* sound = FindSound(s);
     if (!sound)
         return;
     DeviceLockAudio();
     if (Channel* ch = PlayingChannel(s, *sound))
-        ch->Paused = paused;
+        ch->Paused = true;
     DeviceUnlockAudio();
 }
 
-void SuspendSound(SoundHandle s) { SetPaused(s, true); }
-void ContinueSound(SoundHandle s) { SetPaused(s, false); }
+// Moves a channel to `frame` as heard now (a paused one to `frame` itself);
+// a position past the end finishes it.
+static void MoveHeardTo(Channel& ch, int64_t frame)
+{
+    ch.Position = frame + (ch.Paused ? 0 : FramesOnTheirWay());
+    if (ch.Source)
+        ch.Frames = ResampledFrames(*ch.Source);
+    if (ch.Position >= ch.Frames)
+        ch.Owner = 0;
+    Prepare(ch);
+}
+
+void ContinueSound(SoundHandle s)
+{
+    Sound* sound = FindSound(s);
+    if (!sound)
+        return;
+    DeviceLockAudio();
+    if (Channel* ch = PlayingChannel(s, *sound); ch && ch->Paused) {
+        ch->Paused = false;
+        MoveHeardTo(*ch, ch->Position);
+    }
+    DeviceUnlockAudio();
+}
 
 void SetSoundPosition(SoundHandle s, int64_t ms, int /*unit: 1, milliseconds, the only one*/)
 {
@@ -249,11 +315,8 @@ void SetSoundPosition(SoundHandle s, int64_t ms, int /*unit: 1, milliseconds, th
     // Clamped first so the product cannot overflow; a year of sound is plenty.
     int64_t frame = std::clamp<int64_t>(ms, 0, int64_t(1) << 35) * OutputRate / 1000;
     DeviceLockAudio();
-    if (Channel* ch = PlayingChannel(s, *sound)) {
-        ch->Position = frame;
-        if (frame >= ch->Frames)
-            ch->Owner = 0; // past the end: it has finished
-    }
+    if (Channel* ch = PlayingChannel(s, *sound))
+        MoveHeardTo(*ch, frame);
     DeviceUnlockAudio();
 }
 

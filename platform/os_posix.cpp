@@ -1,31 +1,25 @@
-// The POSIX side of os.h: signals, /proc, getrusage and the Xlib SDL opened.
+// The operating system under the desktop and headless devices on Linux and
+// other POSIX systems: standard streams, signals, sleep, CPU time and the
+// Xlib SDL opened.
+#include "platform/os.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 
-#include "platform/os.h"
+static std::atomic<bool> QuitSignal{false};     // SIGINT or SIGTERM arrived
+static std::atomic<bool> MessageShowing{false}; // a message box is up
 
-static void (*QuitHandler)() = nullptr; // what a quit signal runs
-
-static void OnQuitSignal(int)
-{
-    if (QuitHandler)
-        QuitHandler();
-}
-
-void OsCatchQuitRequests(void (*onQuit)())
-{
-    QuitHandler = onQuit;
-    std::signal(SIGINT, OnQuitSignal);
-    std::signal(SIGTERM, OnQuitSignal);
-}
-
-// SDL's message box on X11 is a child process that would outlive us: it is
-// ended first. Only calls that are safe in a signal handler.
-void OsEndNow(int status)
+// The box is a child process the window system library started; it would
+// outlive us. It is ended first, then the program, with the status OK
+// gives. Only calls that are safe in a signal handler.
+static void EndWaitingForBox()
 {
     char path[48] = "/proc/self/task/", digits[16];
     int n = 0, at = 16;
@@ -50,10 +44,52 @@ void OsEndNow(int status)
             child = 0;
         }
     }
-    _exit(status);
+    _exit(1);
 }
 
-double OsProcessCpuMs()
+static void OnQuitSignal(int)
+{
+    if (MessageShowing)
+        EndWaitingForBox();
+    QuitSignal = true;
+}
+
+// A descriptor among 0-2 that the parent closed is opened on /dev/null. open
+// returns the lowest free descriptor, and the ones below are open by then,
+// so each call fills the gap it was made for.
+static void OpenStandardStreams()
+{
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
+void OsStartProcess()
+{
+    std::signal(SIGINT, OnQuitSignal);
+    std::signal(SIGTERM, OnQuitSignal);
+    OpenStandardStreams();
+}
+
+bool OsQuitRequested() { return QuitSignal; }
+
+void OsMessageShowing(bool showing)
+{
+    MessageShowing = showing;
+    if (showing && QuitSignal)
+        EndWaitingForBox();
+}
+
+void OsSleepMs(int64_t ms)
+{
+    if (ms <= 0)
+        return;
+    timespec left{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR && !QuitSignal) {
+    }
+}
+
+double OsCpuMs()
 {
     rusage use{};
     getrusage(RUSAGE_SELF, &use);

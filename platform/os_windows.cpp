@@ -1,14 +1,17 @@
-// The Windows side of os.h: console control events, process times, the
-// console of the shell that started us, and the Direct3D adapter's name.
+// The Windows side of os.h: console control events, sleep, process times,
+// the console of the shell that started us, and the Direct3D adapter's kind.
 #include <windows.h>
 #include <dxgi.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
 #include "platform/os.h"
 
-static void (*QuitHandler)() = nullptr; // what a console control event runs
+static std::atomic<bool> QuitAsked{false}; // Ctrl+C, Ctrl+Break or a closing console arrived
+static std::atomic<bool> MessageUp{false}; // a message box is up
+static HANDLE QuitWake = nullptr;          // set with QuitAsked, so a sleep ends early
 
 // A GUI-subsystem program starts with no console: --help, --version and
 // --stats would print nowhere. Each of standard output and error that is
@@ -39,32 +42,50 @@ static const bool ConsoleAttached = AttachParentConsole(); // output now reaches
 
 static BOOL WINAPI OnConsoleEvent(DWORD)
 {
-    if (QuitHandler)
-        QuitHandler();
+    // The message box is the program's own window here: there is no child
+    // to end, and TerminateProcess ends at once whatever thread holds a lock.
+    if (MessageUp)
+        TerminateProcess(GetCurrentProcess(), 1);
+    QuitAsked = true;
+    if (QuitWake)
+        SetEvent(QuitWake);
     return TRUE;
 }
 
-void OsCatchQuitRequests(void (*onQuit)())
+void OsStartProcess()
 {
     (void)ConsoleAttached;
-    QuitHandler = onQuit;
+    // A GUI program has no standard handles to repair: the C runtime's
+    // streams simply write nowhere until a console is attached.
+    QuitWake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-// The message box is the program's own window here: there is no child to
-// end. TerminateProcess ends at once, whatever thread holds the loader lock.
-void OsEndNow(int status)
+bool OsQuitRequested() { return QuitAsked; }
+
+void OsMessageShowing(bool showing)
 {
-    TerminateProcess(GetCurrentProcess(), UINT(status));
-    for (;;)
-        Sleep(INFINITE);
+    MessageUp = showing;
+    if (showing && QuitAsked)
+        TerminateProcess(GetCurrentProcess(), 1);
 }
 
-double OsProcessCpuMs()
+// The event the control handler sets cuts the wait short.
+void OsSleepMs(int64_t ms)
+{
+    if (ms <= 0)
+        return;
+    if (QuitWake)
+        WaitForSingleObject(QuitWake, DWORD(ms));
+    else
+        Sleep(DWORD(ms));
+}
+
+double OsCpuMs()
 {
     FILETIME created, ended, kernel, user;
     if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
-        return 0;
+        return -1;
     auto ms = [](const FILETIME& t) { return double(uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e4; };
     return ms(user) + ms(kernel);
 }

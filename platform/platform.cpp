@@ -1,27 +1,30 @@
 // Clock, random numbers, messages, keyboard and display: thin layers over the
-// device, shared by both executables.
-#include <atomic>
+// device, the same for every executable and device.
+#include <chrono>
 #include <cmath>
 
 #include "platform/device.h"
 #include "platform/internal.h"
-#include "platform/os.h"
+#include "platform/host.h"
 #include "platform/screen.h"
-#include "platform/sound.h"
+
+using RealClock = std::chrono::steady_clock;
+
+static const RealClock::time_point ProgramStart = RealClock::now(); // origin of the real-time figures
+static double PresentedAt = -1;                                     // real ms of the last present, -1 before one
+static double RealSlept = 0;                                        // real ms spent in SleepMs
+
+static double RealMs() { return std::chrono::duration<double, std::milli>(RealClock::now() - ProgramStart).count(); }
 
 // ---- clock ----------------------------------------------------------------------
 
-int64_t Millis() { return DeviceMillis(); }
+// Millis() is in clock.cpp: it follows the sound once the show asks.
 
-// In slices, so that a signal during start-up's settle ends it promptly.
 void SleepMs(int64_t ms)
 {
-    while (ms > 0) {
-        int64_t slice = ms < 50 ? ms : 50;
-        DeviceSleep(slice);
-        ms -= slice;
-        EndIfQuitDuringStartUp();
-    }
+    double before = RealMs();
+    DeviceSleep(ms);
+    RealSlept += RealMs() - before;
 }
 
 // ---- random: xoshiro256**, seeded through splitmix64 ----------------------------------
@@ -90,45 +93,16 @@ uint64_t PlatformRandomSeed() { return DeviceRandomSeed(); }
 double ATan2(double x, double y) { return std::atan2(y, x); }
 double DegToRad(double d) { return d * 3.14159265358979323846 / 180.0; }
 
-// ---- signals ---------------------------------------------------------------------
+// ---- messages and the process ------------------------------------------------------
 
-static std::atomic<bool> QuitSignal { false };     // SIGINT or SIGTERM arrived
-static std::atomic<bool> MessageShowing { false }; // a start-up failure's box is up
-static bool KeysPolled = false;                    // the frame loop has begun: signals go through it
+void ShowMessage(const char* title, const char* text, int) { DeviceMessage(title, text); }
 
-// A quit request while the start-up failure's box is up ends the program as
-// OK would: status 1, the box (and a child process showing it) gone too.
-static void OnQuitRequest()
-{
-    if (MessageShowing)
-        OsEndNow(1);
-    QuitSignal = true;
-}
-
-static void CatchQuitSignals() { OsCatchQuitRequests(OnQuitRequest); }
-
-void EndIfQuitDuringStartUp()
-{
-    if (!QuitSignal || KeysPolled)
-        return;
-    // What the exit sequence does, as start-up stands: every sound and sprite
-    // released, the screen closed, the status of Escape.
-    StopAudio();
-    CloseScreen();
-    StopSprites();
-    ExitProcess(0);
-}
-
-// A signal while the box is up ends the program as OK would: status 1.
-void ShowMessage(const char* title, const char* text, int)
-{
-    CatchQuitSignals();
-    MessageShowing = true;
-    if (QuitSignal)
-        OsEndNow(1);
-    DeviceMessage(title, text);
-    MessageShowing = false;
-}
+void StartProcess() { DeviceStartProcess(); }
+bool QuitRequested() { return DeviceQuitRequested(); }
+double PresentedAtMs() { return PresentedAt; }
+double SleptMs() { return RealSlept; }
+double ProcessCpuMs() { return DeviceCpuMs(); }
+DisplayFacts CurrentDisplayFacts() { return {DeviceRendererName(), DeviceRefreshHz(), DeviceFramePeriodMs()}; }
 
 // ---- keyboard --------------------------------------------------------------------
 // A tap can go down and up between two polls (a fast typist, xdotool); it
@@ -143,7 +117,6 @@ bool StartKeyboard()
 {
     for (int k = 0; k < 256; k++)
         KeyHeld[k] = KeyTapped[k] = KeyReleased[k] = false;
-    CatchQuitSignals();
     return true;
 }
 
@@ -151,7 +124,6 @@ void StopKeyboard() {}
 
 void PollKeyboard()
 {
-    KeysPolled = true;
     for (int k = 0; k < 256; k++)
         KeyTapped[k] = KeyReleased[k] = false;
     DeviceKey events[64];
@@ -170,8 +142,8 @@ void PollKeyboard()
             }
         }
     }
-    // A signal ends the show the way Escape does: through the exit sequence.
-    if (QuitSignal)
+    // A quit request ends the show the way Escape does: through the exit sequence.
+    if (DeviceQuitRequested())
         KeyTapped[27] = true;
 }
 
@@ -192,8 +164,10 @@ bool OpenFullScreen(int width, int height, int, const char* title, bool sync, in
     // The frame is always 640 x 480; the device scales it to the screen.
     if (width != FrameW || height != FrameH)
         return false;
-    return DeviceOpenFullScreen(title, sync);
+    return DeviceOpenDisplay(title, {0, sync});
 }
+
+bool OpenViewerWindow(int scale, const char* title) { return DeviceOpenDisplay(title, {scale, true}); }
 
 bool OpenWindowed(int width, int height, const char* title) { return DeviceOpenWindowed(width, height, title); }
 
@@ -201,7 +175,11 @@ void CloseScreen() { DeviceCloseDisplay(); }
 
 void ExitProcess(int status) { DeviceExit(status); }
 
-void PresentFrame() { DevicePresent(FrameWords(), FrameW, FrameH); }
+void PresentFrame()
+{
+    DevicePresent(FrameWords(), FrameW, FrameH);
+    PresentedAt = RealMs();
+}
 
 int FrameWidth() { return FrameW; }
 int FrameHeight() { return FrameH; }

@@ -6,11 +6,9 @@
 #include <cstring>
 
 #include "platform/compositor.h"
-#include "platform/internal.h"
 
 SpriteHandle SpriteFromPng(const uint8_t* data, size_t size)
 {
-    EndIfQuitDuringStartUp();
     if (!data || size == 0)
         return 0;
     png_image image;

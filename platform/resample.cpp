@@ -18,6 +18,12 @@ constexpr double ZeroCrossings = 28; // sinc lobes kept on each side of the cent
 constexpr double KaiserBeta = 8.0;   // window shape: about 80 dB of stop-band rejection
 constexpr int64_t MaxPhases = 4096;  // rational ratios with more phases use this grid
 constexpr double Pi = 3.14159265358979323846;
+// The playing converter reads one run of output frames at a time from a
+// window on its own stack: RangeChunk outputs need at most RangeChunk source
+// frames plus one row of taps, and only filters of at most MaxPlayingTaps
+// taps play that way.
+constexpr int64_t RangeChunk = 512;
+constexpr int MaxPlayingTaps = 128;
 
 using Vec4 = float __attribute__((vector_size(16)));
 
@@ -151,37 +157,29 @@ void SumRow(const Filter& f, int64_t p, const float* input, int64_t count, float
 
 } // namespace
 
-bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_t rate,
-                     std::vector<int16_t>& out)
+namespace {
+
+// The output rate already: each sample is only rounded to 16 bits.
+void CopyAtOutputRate(const std::vector<float>& left, const std::vector<float>& second, std::vector<int16_t>& out)
 {
-    out.clear();
-    if (rate < 1 || rate > MaxSourceRate || (!right.empty() && right.size() != left.size()))
-        return false;
+    out.resize(left.size() * 2);
+    for (size_t i = 0; i < left.size(); ++i) {
+        out[2 * i] = ToSample(left[i]);
+        out[2 * i + 1] = ToSample(second[i]);
+    }
+}
+
+// Any other ratio: one dot product per output sample, rows made on first use.
+void ResampleAnyRatio(std::vector<float>& left, std::vector<float>& right, int64_t rate, std::vector<int16_t>& out)
+{
     bool mono = right.empty();
-    const std::vector<float>& second = mono ? left : right;
-    int64_t frames = int64_t(left.size());
-    if (rate == OutputRate) {
-        out.resize(size_t(frames) * 2);
-        for (int64_t i = 0; i < frames; ++i) {
-            out[size_t(2 * i)] = ToSample(left[size_t(i)]);
-            out[size_t(2 * i + 1)] = ToSample(second[size_t(i)]);
-        }
-        return true;
-    }
-    if (auto source = MakeResampleSource(left, right, rate)) {
-        // Whole-number up-sampling: the converter that also serves a sound while it plays.
-        out.resize(size_t(ResampledFrames(*source)) * 2);
-        ResampleRange(*source, 0, ResampledFrames(*source), out.data());
-        return true;
-    }
     Filter f = MakeFilter(rate);
+    int64_t frames = int64_t(left.size());
     int64_t outFrames = (frames * f.Up + f.Down - 1) / f.Down; // covers the whole source
     out.resize(size_t(outFrames) * 2);
     PadInPlace(left, f);
     if (!mono)
         PadInPlace(right, f);
-    const std::vector<float>& paddedLeft = left;
-    const std::vector<float>& paddedRight = right;
     for (int64_t k = 0; k < outFrames; ++k) {
         // Output k sits at input position k x Down / Up = n + rem / Up.
         int64_t position = k * f.Down;
@@ -196,10 +194,32 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
         if (!f.Built[size_t(p)])
             BuildRow(f, p);
         const float* row = &f.Coefficients[size_t(p) * size_t(f.Taps)];
-        float l = Dot(&paddedLeft[size_t(n + 1)], row, f.Taps);
-        out[size_t(2 * k)] = ToSample(l);
-        out[size_t(2 * k + 1)] = mono ? out[size_t(2 * k)] : ToSample(Dot(&paddedRight[size_t(n + 1)], row, f.Taps));
+        out[size_t(2 * k)] = ToSample(Dot(&left[size_t(n + 1)], row, f.Taps));
+        out[size_t(2 * k + 1)] = mono ? out[size_t(2 * k)] : ToSample(Dot(&right[size_t(n + 1)], row, f.Taps));
     }
+}
+
+} // namespace
+
+// Three ways, by rate: a copy at the output rate; whole-number up-sampling
+// through the converter that also serves a sound while it plays (so both give
+// the same bits); the general resampler for everything else.
+bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_t rate,
+                     std::vector<int16_t>& out)
+{
+    out.clear();
+    if (rate < 1 || rate > MaxSourceRate || (!right.empty() && right.size() != left.size()))
+        return false;
+    if (rate == OutputRate) {
+        CopyAtOutputRate(left, right.empty() ? left : right, out);
+        return true;
+    }
+    if (auto source = MakeResampleSource(left, right, rate)) {
+        out.resize(size_t(ResampledFrames(*source)) * 2);
+        ResampleRange(*source, 0, ResampledFrames(*source), out.data());
+        return true;
+    }
+    ResampleAnyRatio(left, right, rate, out);
     return true;
 }
 
@@ -207,30 +227,30 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
 
 struct ResampleSource
 {
-    Filter Taps;                   // whole-number up-sampling only
+    Filter Kernel;                 // whole-number up-sampling only
     bool Mono = false;             // one channel, played on both sides
     int64_t Frames = 0;            // output frames, as ConvertToOutput would make
-    SourceFetch Fetch = nullptr;   // reads source frames into a window
-    std::shared_ptr<void> Context; // what Fetch reads from
+    SourceCalls Calls;             // reads source frames into a window
+    std::shared_ptr<void> Context; // what the calls read from
 };
 
 std::shared_ptr<const ResampleSource> MakeStreamedSource(int64_t rate, int64_t sourceFrames, bool mono,
-                                                         SourceFetch fetch, std::shared_ptr<void> context)
+                                                         SourceCalls calls, std::shared_ptr<void> context)
 {
     if (rate < 1 || rate >= OutputRate || OutputRate % rate != 0 || sourceFrames < 0)
         return nullptr;
     auto source = std::make_shared<ResampleSource>();
-    source->Taps = MakeFilter(rate);
-    if (source->Taps.Taps > 128)
+    source->Kernel = MakeFilter(rate);
+    if (source->Kernel.Taps > MaxPlayingTaps)
         return nullptr; // more than the playing converter's window holds
     // Below 11 Hz the whole-number factor exceeds the table's rows (a rate of
     // 10 Hz would need 4410): those go the general way, which rounds phases.
-    if (source->Taps.Phases != source->Taps.Up)
+    if (source->Kernel.Phases != source->Kernel.Up)
         return nullptr;
-    BuildEveryRow(source->Taps);
+    BuildEveryRow(source->Kernel);
     source->Mono = mono;
-    source->Frames = sourceFrames * source->Taps.Up;
-    source->Fetch = fetch;
+    source->Frames = sourceFrames * source->Kernel.Up;
+    source->Calls = calls;
     source->Context = std::move(context);
     return source;
 }
@@ -266,7 +286,9 @@ std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& lef
     if (!right.empty() && right.size() != left.size())
         return nullptr; // MakeStreamedSource judges the rate
     auto held = std::make_shared<HeldChannels>();
-    auto source = MakeStreamedSource(rate, int64_t(left.size()), right.empty(), ReadHeld, held);
+    SourceCalls calls;
+    calls.Fetch = ReadHeld;
+    auto source = MakeStreamedSource(rate, int64_t(left.size()), right.empty(), calls, held);
     if (source) {
         held->Left = std::move(left);
         held->Right = std::move(right);
@@ -274,7 +296,21 @@ std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& lef
     return source;
 }
 
-int64_t ResampledFrames(const ResampleSource& source) { return source.Frames; }
+int64_t ResampledFrames(const ResampleSource& source)
+{
+    if (!source.Calls.Length)
+        return source.Frames;
+    return std::min(source.Frames, source.Calls.Length(source.Context.get()) * source.Kernel.Up);
+}
+
+// The first source frame output frame `first` reads: its window's start.
+static int64_t WindowStart(const Filter& f, int64_t first) { return first / f.Up + 1 - f.Half; }
+
+void PrepareRange(const ResampleSource& source, int64_t first, bool decodeAhead)
+{
+    if (source.Calls.Prepare)
+        source.Calls.Prepare(source.Context.get(), std::max<int64_t>(0, WindowStart(source.Kernel, first)), decodeAhead);
+}
 
 namespace {
 
@@ -282,7 +318,6 @@ namespace {
 // row p against source samples m + 1 - Half onwards; `window` holds the
 // source from mFirst + 1 - Half on. Writes out[0], out[2], ... for output
 // frames first .. first + count - 1.
-constexpr int64_t RangeChunk = 512;
 void UpsampleWindow(const Filter& f, const float* window, int64_t mFirst, int64_t first, int64_t count, int16_t* out)
 {
     const int64_t up = f.Up;
@@ -304,14 +339,14 @@ void UpsampleWindow(const Filter& f, const float* window, int64_t mFirst, int64_
 
 void ResampleRange(const ResampleSource& source, int64_t first, int64_t count, int16_t* out)
 {
-    const Filter& f = source.Taps;
-    float left[RangeChunk + 128], right[RangeChunk + 128]; // inputs of one run plus one row of taps
+    const Filter& f = source.Kernel;
+    float left[RangeChunk + MaxPlayingTaps], right[RangeChunk + MaxPlayingTaps];
     for (int64_t done = 0; done < count; done += RangeChunk) {
         int64_t n = std::min(RangeChunk, count - done), at = first + done;
         int16_t* o = out + 2 * done;
         int64_t mFirst = at / f.Up, mLast = (at + n - 1) / f.Up;
         int64_t reach = mLast - mFirst + int64_t(f.Taps);
-        source.Fetch(source.Context.get(), mFirst + 1 - f.Half, reach, left, source.Mono ? nullptr : right);
+        source.Calls.Fetch(source.Context.get(), WindowStart(f, at), reach, left, source.Mono ? nullptr : right);
         UpsampleWindow(f, left, mFirst, at, n, o);
         if (source.Mono) {
             for (int64_t k = 0; k < n; ++k)

@@ -25,16 +25,31 @@ bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_
 // serves.
 struct ResampleSource;
 
-// Reads source frames first .. first + count - 1 (first may be negative, the
-// run may pass the end: zeros there) into left and, unless null, right.
-// Called on the audio thread, one call at a time per source; no allocation.
-using SourceFetch = void (*)(void* context, int64_t first, int64_t count, float* left, float* right);
+// How a source is read. Fetch reads source frames first .. first + count - 1
+// (first may be negative, the run may pass the end: zeros there) into left
+// and, unless null, right; it is called on the mixing thread, one call at a
+// time per source, and must neither allocate nor wait on the decoder when
+// that thread is the output's own. Length, if given, tells the source frames
+// known to exist now (a streamed sound learns its real end as it decodes).
+// Prepare, if given, is called on the show's thread when reading will go on
+// at `first` (a start or a skip), so decoding can start before the mixer
+// asks; decodeAhead says the mixer runs on a thread of the output's.
+struct SourceCalls
+{
+    void (*Fetch)(void* context, int64_t first, int64_t count, float* left, float* right) = nullptr;
+    int64_t (*Length)(void* context) = nullptr;
+    void (*Prepare)(void* context, int64_t first, bool decodeAhead) = nullptr;
+};
 std::shared_ptr<const ResampleSource> MakeStreamedSource(int64_t rate, int64_t sourceFrames, bool mono,
-                                                         SourceFetch fetch, std::shared_ptr<void> context);
+                                                         SourceCalls calls, std::shared_ptr<void> context);
 // A sound decoded whole: takes the channels when it succeeds.
 std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& left, std::vector<float>& right,
                                                          int64_t rate);
+// Output frames the source has as now known: at most what it claimed at
+// creation, fewer once a streamed source meets its real end.
 int64_t ResampledFrames(const ResampleSource& source);
 // Output frames first .. first + count - 1, interleaved stereo, exactly the
 // samples ConvertToOutput writes there. No allocation: the audio thread calls it.
 void ResampleRange(const ResampleSource& source, int64_t first, int64_t count, int16_t* out);
+// The show's thread says output frames from `first` on are wanted next.
+void PrepareRange(const ResampleSource& source, int64_t first, bool decodeAhead);

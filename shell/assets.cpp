@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "shell/program.h"
 #include "shell/show.h"
 
 extern const EmbeddedFile EmbeddedFiles[];
@@ -112,6 +113,7 @@ void LoadSprites()
     Canvas = NewSprite(320, 240);
     SetSpriteScale(Canvas, 640, 480);
     for (const Picture& p : Catalogue) {
+        EndIfQuitRequested();
         const EmbeddedFile& f = FindEmbeddedFile(p.File);
         *p.Handle = SpriteFromPng(f.Data, f.Size);
     }

@@ -21,3 +21,6 @@ const EmbeddedFile& FindEmbeddedFile(const char* name);
 void LoadSprites();
 void ReleaseAllSprites();
 void DeriveSpriteData(SpriteHandle noiseTexture, SpriteHandle fleshTexture); // shell/derived.cpp
+SpriteHandle NewRasterBar(Color c);
+// shell/derived.cpp: a 1 x 20 column, black at row 0, rising to c at row 10
+// and fading to black again; stretched across the frame it is a raster bar.

@@ -19,8 +19,24 @@ static void PrepareBloodCells()
     }
 }
 
-// A one-pixel column, black at the top, full colour at row 10, fading out
-// again; stretched across the frame it is a raster bar.
+SpriteHandle NewRasterBar(Color c)
+{
+    SpriteHandle bar = NewSprite(1, 20);
+    if (BeginDraw(SpriteTarget(bar))) {
+        SetDrawMode(64);
+        SetPenColor(c);
+        SetBackColor(0);
+        SetLinearGradient(0, 0, 0, 10);
+        DrawSegment(0, 0, 1, 10);
+        SetBackColor(c);
+        SetPenColor(0);
+        SetLinearGradient(0, 10, 0, 20);
+        DrawSegment(0, 10, 1, 20);
+        EndDraw();
+    }
+    return bar;
+}
+
 static void MakeRasterBars()
 {
     float top = 0.0f, speed = 3.0f;
@@ -30,20 +46,7 @@ static void MakeRasterBars()
         int32_t r = RandomBetween(255, RandomBetween(120, 40));
         int32_t g = RandomBetween(255, RandomBetween(120, 40));
         int32_t b = RandomBetween(255, RandomBetween(120, 40));
-        Color c = MakeColor(r, g, b);
-        bar.Sprite = NewSprite(1, 20);
-        if (BeginDraw(SpriteTarget(bar.Sprite))) {
-            SetDrawMode(64);
-            SetPenColor(c);
-            SetBackColor(0);
-            SetLinearGradient(0, 0, 0, 10);
-            DrawSegment(0, 0, 1, 10);
-            SetBackColor(c);
-            SetPenColor(0);
-            SetLinearGradient(0, 10, 0, 20);
-            DrawSegment(0, 10, 1, 20);
-            EndDraw();
-        }
+        bar.Sprite = NewRasterBar(MakeColor(r, g, b));
         bar.Y = top;
         top += 20.0f; // the bar's height before scaling
         SetSpriteScale(bar.Sprite, FrameWidth(), 20);

@@ -19,6 +19,7 @@ namespace {
 // program when it cannot be decoded.
 SoundHandle LoadIntroSound(const char* file, const char* message)
 {
+    EndIfQuitRequested();
     const EmbeddedFile& f = FindEmbeddedFile(file);
     const SoundHandle s = SoundFromMemory(f.Data, f.Size);
     if (s == 0) {
@@ -45,7 +46,7 @@ void DiskIntro()
             break;
         }
         BlitOpaque(FloppyPicture, 0, 0);
-        PresentFrame();
+        PresentAndNote();
         const int64_t elapsed = Millis() - start;
         if (elapsed >= 1000 && step == 0) {
             StartSound(InsertDisk);

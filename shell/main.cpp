@@ -2,17 +2,13 @@
 // without them it plays full screen as it always has.
 #include <cstdio>
 
-#include "platform/viewer_device.h"
-#include "shell/playback_stats.h"
+#include "platform/host.h"
 #include "shell/program.h"
 #include "shell/viewer_options.h"
 
-static void OnPresent(double atMs) { NotePresent(atMs, DeviceSleptMs()); }
-
-static void OnExit() { PrintPlaybackStats(stdout, DeviceRendererName(), DeviceRefreshHz(), DeviceFramePeriodMs()); }
-
 int main(int argc, char** argv)
 {
+    StartProcess();
     ViewerOptions options;
     std::string error;
     if (!ParseViewerOptions(argc, argv, options, error)) {
@@ -27,8 +23,5 @@ int main(int argc, char** argv)
         std::puts(VersionLine().c_str());
         return 0;
     }
-    DeviceUseWindow(options.WindowScale);
-    if (options.Stats)
-        DeviceCollectStats(OnPresent, OnExit);
-    return QuillmoorMain();
+    return QuillmoorMain(options);
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/os.h"
+#include "platform/host.h"
 #include "shell/program.h"
 #include "shell/timeline.h"
 
@@ -23,10 +23,10 @@ void NotePresent(double atMs, double sleptMs)
     if (CurrentPhase == Phase::Show) {
         if (ShowStartMs < 0) {
             ShowStartMs = atMs;
-            ShowStartCpuMs = OsProcessCpuMs();
-        } else {
-            SlotIntervals[SceneSlot].push_back(atMs - LastPresentMs);
+            ShowStartCpuMs = ProcessCpuMs();
         }
+        if (LastPresentMs >= 0)
+            SlotIntervals[SceneSlot].push_back(atMs - LastPresentMs);
         LastShowPresentMs = atMs;
     }
     LastPresentMs = atMs;
@@ -51,16 +51,38 @@ std::string SlotStatsLine(int slot, const std::vector<double>& intervalsMs, doub
     return line;
 }
 
+std::string SoundClockLine(const SoundClockFigures& f)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "clock_gap_ms=%.1f realigned=%lld underruns=%lld", f.LargestGapMs,
+                  (long long)f.Realigned, (long long)f.Stalls);
+    return line;
+}
+
 void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double periodMs)
 {
     for (int k = 0; k < SlotCount; k++)
         if (!SlotIntervals[k].empty())
             std::fprintf(out, "%s\n", SlotStatsLine(k, SlotIntervals[k], periodMs).c_str());
+    std::fprintf(out, "%s\n", SoundClockLine(SoundClockReport()).c_str());
     std::fprintf(out, "startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
     double wall = LastShowPresentMs - ShowStartMs;
-    double cpu = ShowStartMs < 0 || wall <= 0 ? 0.0 : 100.0 * (OsProcessCpuMs() - ShowStartCpuMs) / wall;
+    double cpu = ShowStartMs < 0 || wall <= 0 || ShowStartCpuMs < 0 ? 0.0 : 100.0 * (ProcessCpuMs() - ShowStartCpuMs) / wall;
     std::fprintf(out, "cpu_percent=%.1f\n", cpu);
     std::fprintf(out, "renderer=%s\n", renderer);
     std::fprintf(out, "refresh_hz=%d\n", refreshHz);
     std::fflush(out);
+}
+
+void PrintFrameTimes(FILE* out)
+{
+    for (int k = 0; k < SlotCount; k++) {
+        const std::vector<double>& t = SlotIntervals[k];
+        if (t.empty())
+            continue;
+        double mean = std::accumulate(t.begin(), t.end(), 0.0) / double(t.size());
+        std::fprintf(out, "slot=%d scene=%s frames=%zu mean_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", k, SceneName(k), t.size(),
+                     mean, Percentile(t, 0.99), *std::max_element(t.begin(), t.end()));
+    }
+    std::fprintf(out, "startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
 }

@@ -2,7 +2,9 @@
 // loop over the timeline, and the exit sequence.
 #include "shell/program.h"
 
+#include "platform/host.h"
 #include "shell/assets.h"
+#include "shell/playback_stats.h"
 #include "shell/timeline.h"
 
 bool ShowRunning = false;
@@ -14,6 +16,7 @@ int64_t SkipRemainder = 0;
 Phase CurrentPhase = Phase::StartUp;
 int64_t SceneShowTime = 0;
 int32_t SceneSlot = 0;
+static ViewerOptions Viewer; // what QuillmoorMain was asked: the window scale and --stats
 
 void BuildSceneData()
 {
@@ -32,7 +35,7 @@ static void StartUp()
 {
     ShowRunning = true;
     StartServices();
-    OpenDisplay(true);
+    OpenDisplay(true, Viewer.WindowScale);
     BuildSceneData();
     // The music sits on its channel, paused at its start, until the show begins.
     StartSound(Music);
@@ -48,7 +51,7 @@ static bool LoadingPhase()
     for (;;) {
         PollKeyboard();
         DrawLoadingFrame(LoadDisk);
-        PresentFrame();
+        PresentAndNote();
         if (IsKeyDown(27))
             return false;
         if (WasKeyReleased(32) || Millis() - ShowStart > 5000)
@@ -88,7 +91,7 @@ void RunShowFrame()
         ShowRunning = false;
     if (WasKeyReleased(32))
         SkipSlot();
-    PresentFrame();
+    PresentAndNote();
 }
 
 [[noreturn]] static void ExitSequence()
@@ -104,8 +107,9 @@ void RunShowFrame()
     EndProgram(0);
 }
 
-int QuillmoorMain()
+int QuillmoorMain(const ViewerOptions& options)
 {
+    Viewer = options;
     SeedRandom(PlatformRandomSeed());
     StartUp();
     CurrentPhase = Phase::Disk;
@@ -117,6 +121,8 @@ int QuillmoorMain()
     SwitchIndex = 0;
     CurrentPhase = Phase::Show;
     ShowStart = Millis();
+    // From here the music is the timer: the picture shows what is heard.
+    SyncClockToSound();
     ContinueSound(Music);
     while (ShowRunning)
         RunShowFrame();
@@ -129,5 +135,21 @@ void EndProgram(int status)
     CloseScreen();
     StopSprites();
     StopKeyboard();
+    if (Viewer.Stats) {
+        DisplayFacts facts = CurrentDisplayFacts();
+        PrintPlaybackStats(stdout, facts.Renderer, facts.RefreshHz, facts.FramePeriodMs);
+    }
     ExitProcess(status);
+}
+
+void EndIfQuitRequested()
+{
+    if (QuitRequested())
+        EndProgram(0);
+}
+
+void PresentAndNote()
+{
+    PresentFrame();
+    NotePresent(PresentedAtMs(), SleptMs());
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/viewer_options.h"
+
 extern bool ShowRunning;       // the main loop runs while true
 extern int32_t CurrentSlot;    // slot whose scene runs this frame, 0..22
 extern int32_t SwitchIndex;    // SwitchTimes entry the show time is compared with, at most 22
@@ -16,14 +18,22 @@ extern int32_t SceneSlot;     // slot whose scene ran last
 
 // Start-up steps (shell/startup.cpp, shell/tables.cpp, shell/program.cpp).
 void StartServices();
-void OpenDisplay(bool fullScreen);
+void OpenDisplay(bool fullScreen, int windowScale = 0); // windowScale 1..4: the viewer's window instead
 void FillAngleTables();
 void BuildSceneData(); // sprites, fonts, heart frames, timeline, tables, scene set-up steps
 
-int QuillmoorMain(); // the whole program; returns only through EndProgram
+int QuillmoorMain(const ViewerOptions& options = {});
+// The whole program; returns only through EndProgram. Of the options, the
+// window scale and --stats count (the capture passes none).
 [[noreturn]] void EndProgram(int status);
-// Shuts sound, screen, sprites and keyboard down, then ends the process.
-// Status 0 for a normal end or Escape, 1 after a start-up failure.
+// Shuts sound, screen, sprites and keyboard down, prints the playback
+// figures when they were asked for, then ends the process. Status 0 for a
+// normal end or Escape, 1 after a start-up failure.
+void EndIfQuitRequested();
+// Start-up's steps (loads, the settle) take a while: a quit request that
+// arrived during one ends the program before the next, as Escape would.
+void PresentAndNote();
+// PresentFrame, and the present noted for the playback figures.
 
 // One pass of the main loop: poll, scene, time advance, keys, present.
 void RunShowFrame();

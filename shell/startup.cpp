@@ -1,5 +1,6 @@
 // Bringing up the services and the display before anything is drawn. A
 // failure shows its message and ends the program with status 1.
+#include "platform/host.h"
 #include "shell/assets.h"
 #include "shell/program.h"
 #include "shell/show.h"
@@ -14,6 +15,7 @@ SoundHandle Music, LoadDisk, TurnOffTV, Horror;
 
 static SoundHandle LoadEmbeddedSound(const char* file)
 {
+    EndIfQuitRequested();
     const EmbeddedFile& f = FindEmbeddedFile(file);
     return SoundFromMemory(f.Data, f.Size);
 }
@@ -35,14 +37,16 @@ void StartServices()
         FailStartUp("Can't load Horror");
 }
 
-// Without a full-screen window the show goes on in a window rather than with
-// no display at all.
-void OpenDisplay(bool fullScreen)
+// Without a full-screen window (or the viewer's window) the show goes on in
+// the fallback window rather than with no display at all.
+void OpenDisplay(bool fullScreen, int windowScale)
 {
-    bool open = fullScreen && OpenFullScreen(640, 480, 32, "Quillmoor", true, 60);
+    bool open = fullScreen && (windowScale > 0 ? OpenViewerWindow(windowScale, "Quillmoor")
+                                               : OpenFullScreen(640, 480, 32, "Quillmoor", true, 60));
     if (fullScreen && !open)
         ShowMessage("Error", "Can't open in fullscreen mode", 0);
     if (!open && !OpenWindowed(640, 480, "Quillmoor"))
         FailStartUp("Can't open screen");
     SleepMs(500); // lets the screen settle after it changed
+    EndIfQuitRequested();
 }

@@ -9,7 +9,9 @@
 // timestamp into the show's clock: the sound the listener hears now.
 var QuillmoorAudio = (function () {
   'use strict';
-  const LeadSeconds = 0.1;       // mixed ahead of the worklet while the page is shown
+  const LeadSeconds = 0.1;       // mixed ahead of the worklet at first while the page is shown
+  const LeadStepSeconds = 0.05;  // added to it for each report of blocks that ran short
+  const MostLeadSeconds = 0.5;   // the most it grows to on a busy machine
   const HiddenLeadSeconds = 1.0; // in a background tab, whose timers run about once a second
   const RingSeconds = 2;         // the shared ring's size, above the largest lead
   const PumpMs = 10;             // the timer's period
@@ -32,10 +34,12 @@ var QuillmoorAudio = (function () {
   let silentSince = -1;          // performance.now() the silent stretch began, -1 while the worklet plays
   let silentMixed = 0;           // source frames mixed and dropped in the silent stretch
   let lastHeardMs = -1;          // what heardMs() last returned: it never goes back
+  let leadSeconds = LeadSeconds; // the lead now: it grows while the worklet runs short
   let left = new Float32Array(0), right = new Float32Array(0); // a rendered chunk, output rate
   const pending = { left: new Float32Array(0), right: new Float32Array(0), count: 0, pos: 0 };
-  // Frames mixed, largest |sample|, output rate, how the ring is shared, blocks the worklet ran short.
-  const stats = { fed: 0, peak: 0, rate: 0, ring: 'none', underruns: 0 };
+  // Frames mixed, largest |sample|, output rate, how the ring is shared, blocks the worklet ran short,
+  // the lead kept.
+  const stats = { fed: 0, peak: 0, rate: 0, ring: 'none', underruns: 0, leadMs: 0 };
 
   // The audio thread's side. It runs in the worklet's own scope, so it is
   // loaded from its source text and sees nothing of this file.
@@ -259,7 +263,10 @@ var QuillmoorAudio = (function () {
         history.played.splice(0, HistoryBlocks);
       }
       played = r[r.length - 1];
+      if (event.data.underruns > stats.underruns)
+        leadSeconds = Math.min(MostLeadSeconds, leadSeconds + LeadStepSeconds);
       stats.underruns = event.data.underruns;
+      stats.leadMs = Math.round(leadSeconds * 1000);
       pump();
     };
     node.connect(context.destination);
@@ -288,7 +295,7 @@ var QuillmoorAudio = (function () {
       }
       return;
     }
-    const lead = Math.ceil((document.hidden ? HiddenLeadSeconds : LeadSeconds) * context.sampleRate);
+    const lead = Math.ceil((document.hidden ? HiddenLeadSeconds : leadSeconds) * context.sampleRate);
     const queued = written - (shared ? Atomics.load(shared.index, 1) : played);
     if (queued < lead)
       deliver(Math.ceil((lead - queued) / 128) * 128);
@@ -350,6 +357,8 @@ var QuillmoorAudio = (function () {
     lastHeardMs = -1;
     stats.ring = 'none';
     stats.underruns = 0;
+    leadSeconds = LeadSeconds;
+    stats.leadMs = Math.round(leadSeconds * 1000);
     timer = setInterval(pump, PumpMs);
     pump();
     return true;

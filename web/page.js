@@ -50,8 +50,15 @@
     notice('Quillmoor could not load (' + what + '). Reload the page to try again.');
   }
 
-  // Largest 4:3 box of the page; the canvas holds the frame at the largest
-  // whole multiple, nearest-sampled, and the browser smooths the last step.
+  // Largest 4:3 box of the page. The canvas holds the frame nearest-sampled
+  // at the whole multiple at or just above the box's device pixels, and the
+  // browser's smooth scaling takes it the last step down. Compared on
+  // screenshots at 800x600, 1366x768, 1920x1080 and 390x844 at 3x: a
+  // pixelated last step from the multiple below keeps edges hard but makes
+  // pixels of two widths (1.25x to 1.83x here), which shows as uneven stairs
+  // on thin diagonal lines and a beating dither; smoothing up from the
+  // multiple below blurs every edge across two pixels; this way every pixel
+  // is the same size and only its edge is shared with the next.
   function fit() {
     const width = stage.clientWidth, height = stage.clientHeight;
     let w = width, h = Math.floor(width * 3 / 4);
@@ -62,7 +69,7 @@
     screen.style.width = w + 'px';
     screen.style.height = h + 'px';
     const dpr = window.devicePixelRatio || 1;
-    const k = Math.max(1, Math.min(Math.floor(w * dpr / 640), Math.floor(h * dpr / 480)));
+    const k = Math.max(1, Math.ceil(Math.min(w * dpr / 640, h * dpr / 480) - 1e-6));
     if (screen.width !== 640 * k) {
       screen.width = 640 * k;
       screen.height = 480 * k;

@@ -10,6 +10,9 @@ void StampLightSpot(int64_t x, int64_t y, int64_t mode);
 // Adds LightTable into the Canvas buffer with its top-left at buffer column x,
 // buffer row y (rows bottom-up); mode 0 yellow, 1 magenta. Opens its own pass.
 float FireSlideY(); // screen row of the Canvas's top edge during the slide
+void DrawFireRules();
+// Into the open pass: row 50 shades magenta to blue, row 190 blue to magenta,
+// 320 pixels each from column 0.
 
 // ---- band fillers (dot_curve_plasma.cpp) ------------------------------------------
 // Both draw with PutPixel into the Canvas pass the fire stage holds open.

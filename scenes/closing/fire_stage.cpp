@@ -102,8 +102,7 @@ static void SpreadFire()
     }
 }
 
-// Row 50 shades magenta to blue, row 190 blue to magenta.
-static void DrawRules()
+void DrawFireRules()
 {
     SetBackColor(Magenta);
     SetPenColor(Blue);
@@ -150,7 +149,7 @@ void FireStageScene()
         UpdateBand(t);
         FeedEmbers();
         SpreadFire();
-        DrawRules();
+        DrawFireRules();
         EndDraw();
         MoveSpot();
         if (!SpotStopped)

@@ -8,9 +8,8 @@ cap="$build/quillmoor-capture"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/empty"
-fail=0
-note() { echo "options: $*"; }
-check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
+check_name=options
+. "$(dirname "$0")/../desktop/helpers.bash"
 
 # PATH | expected status | pattern of the first line on stderr | arguments (escape@0 ends a run at once)
 cases="

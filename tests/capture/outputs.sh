@@ -7,7 +7,8 @@
 set -u
 build=$(cd "${1:?build dir}" && pwd)
 cap="$build/quillmoor-capture"
-note() { echo "outputs: $*"; }
+check_name=outputs
+. "$(dirname "$0")/../desktop/helpers.bash"
 if [ "$(id -u)" != 0 ]; then
   note "SKIPPED: mounting a small tmpfs needs root"
   exit 77
@@ -21,8 +22,6 @@ if ! mount -t tmpfs -o size=64k tmpfs "$disk"; then
   exit 77
 fi
 umount "$disk"
-fail=0
-check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
 
 # Both intros cut short, so the static fills the picture before Escape.
 keys=space@500,space@1500,space@2500,escape@9000

@@ -6,12 +6,8 @@ set -u
 build=${1:?build dir}
 bin="$build/quillmoor"
 work=$(mktemp -d)
-fail=0
-note() { echo "desktop: $*"; }
-# Waits up to $2 seconds for process $1 to end, checking every 50 ms.
-wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
-. "$(dirname "$0")/x_server.bash" # find_window, find_error_box
-check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
+check_name=desktop
+. "$(dirname "$0")/helpers.bash"
 
 start_x_server 1280x1024
 trap 'stop_x_server; rm -rf "$work"' EXIT

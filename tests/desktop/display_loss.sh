@@ -10,34 +10,20 @@ build=${1:?build dir}
 bin="$build/quillmoor"
 kills=${DISPLAY_KILLS:-6}
 work=$(mktemp -d)
-fail=0
+check_name=display
+. "$(dirname "$0")/helpers.bash"
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
-note() { echo "display: $*"; }
-check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
-# Waits up to $2 seconds for process $1 to end, checking every 50 ms.
-wait_gone() { local i; for i in $(seq $(($2 * 20))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
-millis() { echo $(($(date +%s%N) / 1000000)); }
-
-# Starts an X server on a free display; sets display and xvfb.
-. "$(dirname "$0")/x_server.bash" # find_error_box
-start_x() {
-  display=":$((200 + RANDOM % 400))"
-  Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  pids+=("$xvfb")
-  for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
+trap 'kill "${pids[@]}" 2>/dev/null; stop_x_server; rm -rf "$work"' EXIT
 
 # 1. The server is killed mid-show, at moments spread over the first seconds,
 #    by SIGTERM and SIGKILL in turn.
 for i in $(seq "$kills"); do
-  start_x || { note "FAILED: no X server"; fail=1; continue; }
-  DISPLAY=$display SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" "$bin" 2>"$work/err$i.txt" &
+  start_x_server 800x600
+  xvfb=$x_server
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" "$bin" 2>"$work/err$i.txt" &
   pid=$!
   pids+=("$pid")
-  DISPLAY=$display timeout 20 xdotool search --sync --name '^Quillmoor$' >/dev/null 2>&1
+  find_window 20 >/dev/null
   sleep "$(awk -v i="$i" 'BEGIN { printf "%.2f", 0.1 + (i * 0.73) % 3 }')"
   signal=$([ $((i % 2)) -eq 0 ] && echo KILL || echo TERM)
   kill -"$signal" "$xvfb"
@@ -50,7 +36,7 @@ for i in $(seq "$kills"); do
   check "kill $i: says the display was lost" 'grep -q "^Error: Lost the display$" "$work/err$i.txt"'
   check "kill $i: nothing else on standard error ($lines lines)" \
     '[ "$(grep -v -e "^CRITICAL: " -e "^Error: Lost the display$" "$work/err$i.txt" | grep -c .)" -eq 0 ]'
-  wait "$xvfb" 2>/dev/null
+  stop_x_server
 done
 
 # 2. No display: the two messages in order, status 1, no show run unseen.
@@ -65,8 +51,7 @@ check "no display: the full-screen message, then the window message" \
   '[ "$(grep -e "^Error: " "$work/none.txt" | tr "\n" "|")" = "Error: Can'"'"'t open in fullscreen mode|Error: Can'"'"'t open screen|" ]'
 
 # 3. SIGTERM while the start-up error box is up: status 1, and the box is gone.
-start_x || { note "FAILED: no X server"; exit 1; }
-export DISPLAY=$display
+start_x_server 800x600
 SDL_AUDIODRIVER=nosuchdriver "$bin" 2>"$work/box.txt" &
 pid=$!
 pids+=("$pid")

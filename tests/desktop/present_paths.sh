@@ -15,10 +15,8 @@ set -u
 build=${1:?build dir}
 bin="$build/quillmoor"
 work=$(mktemp -d)
-fail=0
-note() { echo "present paths: $*"; }
-check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
-. "$(dirname "$0")/x_server.bash"
+check_name="present paths"
+. "$(dirname "$0")/helpers.bash"
 trap 'stop_x_server; rm -rf "$work"' EXIT
 
 "$build/quillmoor-capture" --dump-assets "$work/assets" >/dev/null
@@ -52,7 +50,7 @@ shoot() {
     import -window root "$2"
     kill -CONT $pid
     [ -n "$win" ] && xdotool key Escape
-    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+    wait_gone $pid 5
     kill $pid 2>/dev/null
     wait $pid
     is_floppy "$2" "$3" && return 0

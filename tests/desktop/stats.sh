@@ -1,17 +1,14 @@
 #!/usr/bin/env bash
 # quillmoor --stats on an X server: the lines it prints at the end have their
 # format, a present held up (the process stopped for 0.4 s in the show)
-# counts as late, and without the option nothing is printed.
+# counts as late and as a stall of the sound clock, and without the option
+# nothing is printed.
 set -u
 build=${1:?build dir}
 bin="$build/quillmoor"
 work=$(mktemp -d)
-fail=0
-note() { echo "stats: $*"; }
-check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
-wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
-
-. "$(dirname "$0")/x_server.bash"
+check_name=stats
+. "$(dirname "$0")/helpers.bash"
 trap 'stop_x_server; rm -rf "$work"' EXIT
 start_x_server 1280x1024
 
@@ -39,14 +36,16 @@ run --stats
 status=$?
 check "--stats run exits 0 (got $status)" '[ $status -eq 0 ]'
 slot='^slot=[0-9]+ scene=[A-Za-z]+Scene frames=[0-9]+ mean_interval_ms=[0-9]+\.[0-9]{3} p99_interval_ms=[0-9]+\.[0-9]{3} late=[0-9]+$'
-tail='^(startup_ms=[0-9]+\.[0-9]|cpu_percent=[0-9]+\.[0-9]|renderer=(gpu|software)/[^ ]+|refresh_hz=[0-9]+)$'
+tail='^(clock_gap_ms=[0-9]+\.[0-9] realigned=[0-9]+ underruns=[0-9]+|startup_ms=[0-9]+\.[0-9]|cpu_percent=[0-9]+\.[0-9]|renderer=(gpu|software)/[^ ]+|refresh_hz=[0-9]+)$'
 check "at least one slot line" 'grep -Eq "$slot" "$work/out.txt"'
-check "every line is a slot line or one of the four closing figures" \
+check "every line is a slot line, the sound clock's line or one of the four closing figures" \
   '[ "$(grep -Evc "$slot|$tail" "$work/out.txt")" = 0 ]'
 check "the four closing figures, in order, last" \
   '[ "$(tail -n 4 "$work/out.txt" | cut -d= -f1 | tr "\n" " ")" = "startup_ms cpu_percent renderer refresh_hz " ]'
 late=$(awk -F'late=' '/^slot=/{n += $2} END{print n + 0}' "$work/out.txt")
 check "the stopped present counts as late (late frames: $late)" '[ "$late" -ge 1 ]'
+stalls=$(sed -n 's/^clock_gap_ms=.* underruns=//p' "$work/out.txt")
+check "the stop shows as a stall of the sound clock (underruns: $stalls)" '[ "${stalls:-0}" -ge 1 ]'
 startup=$(awk -F= '/^startup_ms=/{print $2}' "$work/out.txt")
 check "start-up time is positive ($startup ms)" 'awk "BEGIN{exit !($startup > 0)}"'
 

@@ -6,13 +6,10 @@ set -u
 build=${1:?build dir}
 bin="$build/quillmoor"
 work=$(mktemp -d)
-fail=0
-note() { echo "viewer options: $*"; }
-check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
-. "$(dirname "$0")/x_server.bash" # find_window
+check_name="viewer options"
+. "$(dirname "$0")/helpers.bash"
 # import waits for a click when it has no window: never let it.
 shot() { timeout 10 import -window "$1" "$2" || rm -f "$2"; }
-wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
 
 # 1. Without any display or sound: bad options give the usage and status 2,
 #    and nothing is tried (no start-up message of the show appears).

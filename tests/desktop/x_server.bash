@@ -1,7 +1,8 @@
-# Sourced by the desktop scripts and the desktop benchmark (not a test by
-# itself): an Xvfb screen of a given size with a window manager on it, as a
-# desktop has, taken down when the script ends; and the show's window on it.
-# usage: start_x_server WIDTHxHEIGHT [DEPTH, default 24]
+# Sourced through helpers.bash: an Xvfb screen of a given size with a window
+# manager on it, as a desktop has, taken down when the script ends; and the
+# show's windows on it.
+# usage: start_x_server WIDTHxHEIGHT [DEPTH]   (depth 24 unless given)
+# sets x_server (its pid), x_wm, x_display; exports DISPLAY
 start_x_server() {
   local size=$1 depth=${2:-24} number
   # Xvfb picks a free display itself (-displayfd), so runs side by side never
@@ -9,14 +10,18 @@ start_x_server() {
   number=$(mktemp)
   Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
   x_server=$!
-  for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.05; done
+  for _ in $(seq 200); do [ -s "$number" ] && break; sleep 0.05; done
   x_display=":$(head -n 1 "$number")"
   rm -f "$number"
   export DISPLAY=$x_display
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >/dev/null 2>&1 &
   x_wm=$!
-  sleep 0.5
+  # The window manager is up once it has claimed the screen.
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
 }
 
 stop_x_server() {

@@ -2,96 +2,54 @@
 // second time as the reference: an accepted sound must last what that decode
 // promises after conversion, and at 44100 Hz its mixed output must be those
 // samples; a stream the reference reads within the limits must be accepted;
-// released, nothing stays held.
-#include <vorbis/vorbisfile.h>
-
+// a stream decoded while it plays must play the reference's samples and end
+// where the stream really ends; released, nothing stays held.
 #include <cstring>
 
+#include "platform/resample.h"
 #include "tests/fuzz/fuzz_oracle.h"
+#include "tests/vorbis_reference.h"
 
 namespace {
 
-struct Reader
-{
-    const uint8_t* Data;
-    size_t Size, At;
-};
+using Reference = ReferenceVorbis;
 
-size_t ReadBytes(void* p, size_t size, size_t n, void* source)
-{
-    auto* r = static_cast<Reader*>(source);
-    size_t items = size ? std::min(n, (r->Size - r->At) / size) : 0;
-    std::memcpy(p, r->Data + r->At, items * size);
-    r->At += items * size;
-    return items;
-}
-
-int SeekBytes(void* source, ogg_int64_t offset, int whence)
-{
-    auto* r = static_cast<Reader*>(source);
-    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(r->At) : ogg_int64_t(r->Size);
-    if ((whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) || base + offset < 0
-        || base + offset > ogg_int64_t(r->Size))
-        return -1;
-    r->At = size_t(base + offset);
-    return 0;
-}
-
-long TellBytes(void* source) { return long(static_cast<Reader*>(source)->At); }
-
-// The whole stream as libvorbisfile gives it: holes skipped, any other error
-// or a change of format between links fails it.
-struct Reference
-{
-    bool Read = false;
-    long Rate = 0;
-    int Channels = 0;
-    int64_t Claimed = 0; // ov_pcm_total
-    std::vector<float> Left, Right;
-};
-
-Reference DecodeReference(const uint8_t* data, size_t size)
-{
-    Reference ref;
-    Reader reader { data, size, 0 };
-    OggVorbis_File file;
-    if (ov_open_callbacks(&reader, &file, nullptr, 0, { ReadBytes, SeekBytes, nullptr, TellBytes }) != 0)
-        return ref;
-    const vorbis_info* info = ov_info(&file, -1);
-    ref.Rate = info ? info->rate : 0;
-    ref.Channels = info ? info->channels : 0;
-    ref.Claimed = ov_pcm_total(&file, -1);
-    // Past the limit nothing more needs reading: the loader refuses it anyway.
-    const int64_t enough = int64_t(ref.Rate) * 480 + 1;
-    for (;;) {
-        float** pcm = nullptr;
-        int link = 0;
-        long n = ov_read_float(&file, &pcm, 4096, &link);
-        if (n == OV_HOLE)
-            continue;
-        if (n <= 0) {
-            ref.Read = n == 0;
-            break;
-        }
-        const vorbis_info* now = ov_info(&file, link);
-        if (!now || now->rate != ref.Rate || now->channels != ref.Channels)
-            break;
-        ref.Left.insert(ref.Left.end(), pcm[0], pcm[0] + n);
-        ref.Right.insert(ref.Right.end(), pcm[ref.Channels >= 2 ? 1 : 0], pcm[ref.Channels >= 2 ? 1 : 0] + n);
-        if (int64_t(ref.Left.size()) >= enough) {
-            ref.Read = true;
-            break;
-        }
-    }
-    ov_clear(&file);
-    return ref;
-}
+// Past the limit nothing more needs reading: the loader refuses it anyway.
+Reference DecodeReference(const uint8_t* data, size_t size) { return DecodeReferenceVorbis(data, size, true, 480); }
 
 bool WithinLimits(const Reference& ref)
 {
     int64_t most = int64_t(ref.Rate) * 480;
     return ref.Channels >= 1 && ref.Rate >= 8000 && ref.Rate <= 192000 && ref.Claimed <= most
         && int64_t(ref.Left.size()) <= most;
+}
+
+// What an accepted sound plays, whether decoded at load or while it plays:
+// the frames the reference decodes (to the stream's claim at most: a stream
+// decoded while it plays ends there) converted, then silence; and its length
+// is then what it played.
+void CheckPlayed(SoundHandle s, const Reference& ref)
+{
+    // At load the length is the whole decode's, or a streamed stream's claim.
+    int64_t frames = int64_t(ref.Left.size());
+    if (SoundLengthFrames(s) != PromisedFrames(frames, ref.Rate))
+        frames = std::clamp<int64_t>(ref.Claimed, 0, frames);
+    std::vector<float> left(ref.Left.begin(), ref.Left.begin() + frames);
+    std::vector<float> right;
+    if (ref.Channels >= 2)
+        right.assign(ref.Right.begin(), ref.Right.begin() + frames);
+    std::vector<int16_t> expected;
+    Require(ConvertToOutput(left, right, ref.Rate, expected), "the reference converts");
+    // Past the promised end a little, so the reader meets the stream's end.
+    int64_t n = std::min<int64_t>(SoundLengthFrames(s), int64_t(expected.size() / 2) + 4096);
+    Require(StartAudio(), "the headless audio device opens");
+    std::vector<int16_t> out(size_t(2 * n));
+    StartSound(s);
+    MixAudio(out.data(), int(n));
+    Require(std::equal(expected.begin(), expected.end(), out.begin()), "the output is the decoded stream, converted");
+    Require(std::all_of(out.begin() + long(expected.size()), out.end(), [](int16_t v) { return v == 0; }),
+        "the sound ends where its stream does");
+    Require(SoundLengthFrames(s) == int64_t(expected.size() / 2), "the length is then the one played");
 }
 
 } // namespace
@@ -106,26 +64,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     std::vector<uint8_t> bytes(data, data + size); // exactly size bytes, so an over-read shows
-    SoundHandle s = SoundFromMemory(bytes.data(), bytes.size());
     Reference ref = DecodeReference(bytes.data(), bytes.size());
     bool expected = ref.Read && WithinLimits(ref);
-    Require((s != 0) == expected,
-        s ? "an accepted stream is one the reference reads within the limits"
-          : "a stream the reference reads within the limits is accepted");
-    if (s == 0) {
-        Require(SoundsHeld() == 0, "a refused sound holds nothing");
-        return 0;
+    // Each input twice: as the show loads it (long streams decoded while they
+    // play), and with every stream decoded while it plays, so the streamed
+    // reader meets what inputs of a fuzzer's size can hold.
+    for (int64_t threshold : {int64_t(1) << 20, int64_t(1)}) {
+        SetStreamedFrames(threshold);
+        SoundHandle s = SoundFromMemory(bytes.data(), bytes.size());
+        if (s == 0) {
+            Require(!expected, "a stream the reference reads within the limits is accepted");
+            Require(SoundsHeld() == 0, "a refused sound holds nothing");
+            continue;
+        }
+        // Only a stream decoded while it plays is accepted on its header's word.
+        Require(expected || ref.Claimed >= threshold, "an accepted stream is one the reference reads within the limits");
+        if (ref.Rate == 44100) {
+            int64_t frames = int64_t(ref.Left.size());
+            Require(SoundLengthFrames(s) == frames, "the promised length");
+            std::vector<int16_t> out = MixWhole(s);
+            for (int64_t i = 0; i < frames; i++)
+                Require(out[size_t(2 * i)] == ReferenceSample(ref.Left[size_t(i)])
+                        && out[size_t(2 * i + 1)] == ReferenceSample(ref.Right[size_t(i)]),
+                    "at 44100 Hz the output is the decoded stream");
+        } else {
+            CheckPlayed(s, ref);
+        }
+        ReleaseSound(s);
+        Require(SoundsHeld() == 0, "release leaves nothing held");
     }
-    int64_t frames = int64_t(ref.Left.size());
-    Require(SoundLengthFrames(s) == PromisedFrames(frames, ref.Rate), "the promised length");
-    if (ref.Rate == 44100) {
-        std::vector<int16_t> out = MixWhole(s);
-        for (int64_t i = 0; i < frames; i++)
-            Require(out[size_t(2 * i)] == ReferenceSample(ref.Left[size_t(i)])
-                    && out[size_t(2 * i + 1)] == ReferenceSample(ref.Right[size_t(i)]),
-                "at 44100 Hz the output is the decoded stream");
-    }
-    ReleaseSound(s);
-    Require(SoundsHeld() == 0, "release leaves nothing held");
+    SetStreamedFrames(int64_t(1) << 20);
     return 0;
 }

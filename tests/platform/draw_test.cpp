@@ -1,9 +1,12 @@
 // Drawing passes: targets, resets, clipped writes, lines with both ends, the
-// linear gradient (the raster bars and the horizontal rules) and raw buffers.
+// linear gradient (the shell's raster bars and the fire stage's horizontal
+// rules, drawn by their own calls) and raw buffers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "scenes/closing/closing.h"
+#include "shell/assets.h"
 #include "tests/platform/frame_util.h"
 
 namespace {
@@ -220,18 +223,8 @@ class RasterBar : public testing::TestWithParam<Color> {};
 TEST_P(RasterBar, RowsRiseToTheFullColourAndFallAgain)
 {
     const Color c = GetParam();
-    SpriteHandle bar = NewSprite(1, 20);
-    ASSERT_TRUE(BeginDraw(SpriteTarget(bar)));
-    SetDrawMode(64);
-    SetPenColor(c);
-    SetBackColor(0);
-    SetLinearGradient(0, 0, 0, 10);
-    DrawSegment(0, 0, 1, 10);
-    SetBackColor(c);
-    SetPenColor(0);
-    SetLinearGradient(0, 10, 0, 20);
-    DrawSegment(0, 10, 1, 20);
-    EndDraw();
+    SpriteHandle bar = NewRasterBar(c);
+    ASSERT_EQ(GetSpritePixelHeight(bar), 20);
     for (int y = 0; y < 20; y++) {
         int share = y < 10 ? y : 20 - y; // tenths of the colour
         Color want = MakeColor(ColorRed(c) * share / 10, ColorGreen(c) * share / 10, ColorBlue(c) * share / 10);
@@ -254,31 +247,16 @@ INSTANTIATE_TEST_SUITE_P(Colours, RasterBar,
 
 TEST(RasterBar, LowestColourLeavesOnlyTheTopRowTransparent)
 {
-    SpriteHandle bar = NewSprite(1, 20);
-    ASSERT_TRUE(BeginDraw(SpriteTarget(bar)));
-    SetDrawMode(64);
-    SetPenColor(MakeColor(40, 40, 40));
-    SetBackColor(0);
-    SetLinearGradient(0, 0, 0, 10);
-    DrawSegment(0, 0, 1, 10);
-    EndDraw();
+    SpriteHandle bar = NewRasterBar(MakeColor(40, 40, 40));
     EXPECT_EQ(SpritePixel(bar, 0, 1), MakeColor(4, 4, 4));
+    EXPECT_EQ(SpritePixel(bar, 0, 19), MakeColor(4, 4, 4));
 }
 
-TEST(Gradient, HorizontalRuleShadesMagentaToBlueTruncated)
+TEST(Gradient, FireRulesShadeMagentaToBlueTruncated)
 {
-    constexpr Color Magenta = MakeColor(255, 0, 255), Blue = MakeColor(0, 0, 255);
     SpriteHandle s = NewSprite(320, 240);
     ASSERT_TRUE(BeginDraw(SpriteTarget(s)));
-    SetBackColor(Magenta);
-    SetPenColor(Blue);
-    SetDrawMode(64);
-    SetLinearGradient(0, 1, 320, 1);
-    DrawSegment(0, 50, 320, 1);
-    SetBackColor(Blue);
-    SetPenColor(Magenta);
-    SetLinearGradient(0, 1, 320, 1);
-    DrawSegment(0, 190, 320, 1);
+    DrawFireRules();
     // t = x / 320; red = 255 x (1 - t) on row 50 and 255 x t on row 190.
     struct
     {
@@ -289,6 +267,8 @@ TEST(Gradient, HorizontalRuleShadesMagentaToBlueTruncated)
         EXPECT_EQ(GetPixel(r.X, 190), MakeColor(r.Red190, 0, 255)) << r.X;
     }
     EXPECT_EQ(GetPixel(0, 49), 0u);
+    EXPECT_EQ(GetPixel(0, 51), 0u);
+    EXPECT_EQ(GetPixel(0, 189), 0u);
     EndDraw();
 }
 

@@ -91,4 +91,40 @@ TEST(SharpScale, SwapPutsBlueInTheLowestByte)
     }
 }
 
+// The 4:3 area every screen shows the frame in: rounded down, centred, the
+// odd remainder of a bar on the right or below. Worked by hand.
+struct Fit
+{
+    int ScreenW, ScreenH;
+    ShownRect Want;
+};
+
+class FourThree : public testing::TestWithParam<Fit> {};
+
+TEST_P(FourThree, LargestCentredAreaRoundedDown)
+{
+    const Fit f = GetParam();
+    ShownRect got = FitFourThree(f.ScreenW, f.ScreenH);
+    EXPECT_EQ(got.X, f.Want.X);
+    EXPECT_EQ(got.Y, f.Want.Y);
+    EXPECT_EQ(got.W, f.Want.W);
+    EXPECT_EQ(got.H, f.Want.H);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FourThree,
+                         testing::Values(Fit{640, 480, {0, 0, 640, 480}}, Fit{1920, 1080, {240, 0, 1440, 1080}},
+                                         Fit{1280, 1024, {0, 32, 1280, 960}},
+                                         // odd sides: 1004 x 3/4 = 753, 484 x 4/3 = 645.3
+                                         Fit{1004, 800, {0, 23, 1004, 753}}, Fit{1000, 484, {177, 0, 645, 484}}));
+
+TEST(SharpScale, MultipleIsTheLargestWholeOneThatFits)
+{
+    EXPECT_EQ(SharpMultiple(640, 480, 1440, 1080), 2);
+    EXPECT_EQ(SharpMultiple(640, 480, 1280, 960), 2);
+    EXPECT_EQ(SharpMultiple(640, 480, 1279, 960), 1);
+    EXPECT_EQ(SharpMultiple(640, 480, 645, 484), 1);
+    EXPECT_EQ(SharpMultiple(640, 480, 320, 240), 1); // never below 1
+    EXPECT_EQ(SharpMultiple(640, 480, 7680, 4320), 9);
+}
+
 } // namespace

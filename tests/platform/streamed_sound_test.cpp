@@ -1,16 +1,19 @@
 // A sound converted while it plays gives the very bits a conversion at load
 // gives: for any run of output frames, from any position, and for the music
-// as the show plays it (decoded in two halves, converted chunk by chunk).
+// as the show plays it (decoded a window ahead, skips included); a stream
+// that claims more than it holds ends where it ends.
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
-#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 
 #include "platform/device_headless.h"
 #include "platform/resample.h"
 #include "platform/sound.h"
 #include "shell/assets.h"
+#include "tests/vorbis_reference.h"
 
 namespace {
 
@@ -67,56 +70,111 @@ TEST(StreamedRange, OnlyWholeNumberUpsamplingIsStreamed)
     }
 }
 
-// One pass of libvorbisfile over the whole music, then the conversion at
-// load: what the show played before it streamed.
-std::vector<int16_t> MusicInOnePass()
+// The reference decode, then the conversion at load: what a sound decoded
+// whole plays.
+std::vector<int16_t> OnePass(const uint8_t* data, size_t size)
 {
-    const EmbeddedFile& f = FindEmbeddedFile("Music.ogg");
-    FILE* in = fmemopen(const_cast<uint8_t*>(f.Data), f.Size, "rb");
-    OggVorbis_File vf;
+    ReferenceVorbis ref = DecodeReferenceVorbis(data, size);
     std::vector<int16_t> out;
-    if (!in || ov_open_callbacks(in, &vf, nullptr, 0, OV_CALLBACKS_NOCLOSE) != 0)
-        return out;
-    long rate = ov_info(&vf, -1)->rate;
-    std::vector<float> left, right;
-    float** pcm;
-    int link;
-    long n;
-    while ((n = ov_read_float(&vf, &pcm, 4096, &link)) != 0) {
-        if (n < 0)
-            continue;
-        left.insert(left.end(), pcm[0], pcm[0] + n);
-        right.insert(right.end(), pcm[1], pcm[1] + n);
-    }
-    ov_clear(&vf);
-    std::fclose(in);
-    ConvertToOutput(left, right, rate, out);
+    ConvertToOutput(ref.Left, ref.Channels >= 2 ? ref.Right : ref.Left, ref.Rate, out);
     return out;
 }
 
-TEST(StreamedMusic, PlaysTheBitsOfOnePassFromTheStartAndAfterEachSkip)
+// Plays s from `ms` (from its start when ms < 0) for `frames` and returns
+// what the mixer gave.
+std::vector<int16_t> Play(SoundHandle s, int64_t ms, int frames)
 {
-    std::vector<int16_t> expected = MusicInOnePass();
-    ASSERT_GT(expected.size(), size_t(44100) * 2 * 60);
+    StartSound(s);
+    if (ms >= 0)
+        SetSoundPosition(s, ms, 1);
+    size_t from = HeadlessAudio().size();
+    HeadlessMixFrames(frames);
+    return std::vector<int16_t>(HeadlessAudio().begin() + long(from), HeadlessAudio().end());
+}
+
+// The reference's frames from output frame `at` on, zeros past its end.
+std::vector<int16_t> Expected(const std::vector<int16_t>& whole, int64_t at, int frames)
+{
+    std::vector<int16_t> out(size_t(2 * frames), 0);
+    for (int64_t i = 0; i < frames && 2 * (at + i) + 1 < int64_t(whole.size()); ++i) {
+        out[size_t(2 * i)] = whole[size_t(2 * (at + i))];
+        out[size_t(2 * i + 1)] = whole[size_t(2 * (at + i) + 1)];
+    }
+    return out;
+}
+
+struct Read
+{
+    const char* What;
+    int64_t Ms;  // where the read starts, -1 from the beginning
+    int Frames;  // output frames read
+};
+
+// Reads in one sequence, each from where the one before left the decoder:
+// the decoded window is 65536 source frames (2.97 s) and moves on as the
+// sound plays.
+const Read Reads[] = {
+    {"the whole music from its start", -1, 0},
+    {"a skip forward", 12250, 3000},
+    {"straddling the window's wrap", 2960, 4000},
+    {"far forward", 150001, 3000},
+    {"backwards, within the window", 149000, 3000},
+    {"backwards, far", 99700, 3000},
+    {"just after, as the show skips twice", 99750, 3000},
+    {"across the end", 199400, 10000},
+    {"past the end", 250000, 3000},
+    {"after that, from the start again", 0, 3000},
+};
+
+TEST(StreamedMusic, EveryReadPlaysTheBitsOfOnePass)
+{
     const EmbeddedFile& f = FindEmbeddedFile("Music.ogg");
+    std::vector<int16_t> whole = OnePass(f.Data, f.Size);
+    ASSERT_GT(whole.size(), size_t(44100) * 2 * 60);
     HeadlessKeepAudio(true);
     ASSERT_TRUE(StartAudio());
     SoundHandle music = SoundFromMemory(f.Data, f.Size);
-    ASSERT_EQ(size_t(SoundLengthFrames(music)) * 2, expected.size());
-    // All of it from the start, then across the halves' join and from skip positions.
-    for (int64_t ms : {int64_t(-1), int64_t(12250), int64_t(99700), int64_t(99750), int64_t(150001), int64_t(199400)}) {
-        StartSound(music); // the whole run leaves it finished
-        if (ms >= 0)
-            SetSoundPosition(music, ms, 1);
-        size_t from = HeadlessAudio().size();
-        HeadlessMixFrames(ms < 0 ? int(expected.size() / 2) : 3000);
-        size_t at = size_t(ms < 0 ? 0 : ms * 44100 / 1000) * 2;
-        size_t n = std::min(HeadlessAudio().size() - from, expected.size() - at);
-        ASSERT_TRUE(std::equal(HeadlessAudio().begin() + long(from), HeadlessAudio().begin() + long(from + n),
-                               expected.begin() + long(at)))
-            << "at " << ms << " ms";
+    ASSERT_EQ(size_t(SoundLengthFrames(music)) * 2, whole.size());
+    for (const Read& r : Reads) {
+        int frames = r.Frames ? r.Frames : int(whole.size() / 2);
+        int64_t at = r.Ms < 0 ? 0 : r.Ms * 44100 / 1000;
+        ASSERT_EQ(Play(music, r.Ms, frames), Expected(whole, at, frames)) << r.What;
     }
     ReleaseSound(music);
+}
+
+// A 16 KB head of the music whose last page claims 1,048,676 frames: far
+// more than it holds, and enough to be decoded while it plays.
+std::vector<uint8_t> LyingStream()
+{
+    // Beside this file (a path from the build folder, where ctest runs the tests).
+    std::string here = __FILE__;
+    std::string path = here.substr(0, here.rfind('/')) + "/../fuzz/fixtures/ogg/music-head-claims-1048676-frames.ogg";
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(StreamedLyingStream, EndsWhereTheStreamEndsNotWhereItClaims)
+{
+    std::vector<uint8_t> bytes = LyingStream();
+    ASSERT_GT(bytes.size(), 1000u);
+    ReferenceVorbis ref = DecodeReferenceVorbis(bytes.data(), bytes.size());
+    ASSERT_TRUE(ref.Read);
+    ASSERT_GE(ref.Claimed, int64_t(1) << 20);
+    ASSERT_LT(ref.Frames, ref.Claimed / 10);
+    std::vector<int16_t> whole = OnePass(bytes.data(), bytes.size());
+    HeadlessKeepAudio(true);
+    ASSERT_TRUE(StartAudio());
+    SoundHandle s = SoundFromMemory(bytes.data(), bytes.size());
+    ASSERT_NE(s, 0);
+    // Before it plays, the sound is what it claims; played, what it holds.
+    EXPECT_EQ(SoundLengthFrames(s), ref.Claimed * 2);
+    int frames = int(whole.size() / 2) + 5000;
+    EXPECT_EQ(Play(s, -1, frames), Expected(whole, 0, frames));
+    EXPECT_EQ(size_t(SoundLengthFrames(s)) * 2, whole.size());
+    // A skip past the real end plays nothing.
+    EXPECT_EQ(Play(s, 10000, 3000), Expected(whole, 441000, 3000)) << "a skip past the real end";
+    ReleaseSound(s);
 }
 
 } // namespace

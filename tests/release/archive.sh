@@ -9,9 +9,8 @@ build=${1:?build dir}
 source=${QUILLMOOR_SOURCE:?source dir}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail=0
-note() { echo "release archive: $*"; }
-check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
+check_name="release archive"
+. "$source/tests/desktop/helpers.bash"
 version=$(head -n 1 "$source/VERSION")
 name=quillmoor-$version
 

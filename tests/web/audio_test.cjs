@@ -143,3 +143,19 @@ test('an output the browser holds back: the mixer and the clock run on the monot
   assert.ok(Math.abs(audio.heardMs() - 510) < 0.01, `${audio.heardMs()}`);
   audio.close();
 });
+
+test('the lead grows while the worklet runs short, up to half a second', async () => {
+  const { audio, output } = await setUp(44100);
+  const queuedAfter = underruns => {
+    output.posted.length = 0;
+    output.port.onmessage({ data: { reports: [128, 128], underruns } });
+    return audio.stats.leadMs;
+  };
+  assert.strictEqual(queuedAfter(0), 100);
+  assert.strictEqual(queuedAfter(1), 150);
+  assert.strictEqual(queuedAfter(1), 150, 'no new short blocks, no growth');
+  for (let u = 2; u < 20; u++)
+    queuedAfter(u);
+  assert.strictEqual(audio.stats.leadMs, 500);
+  audio.close();
+});

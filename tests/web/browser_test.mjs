@@ -3,10 +3,11 @@
 //   node tests/web/browser_test.mjs DIST SHOTS
 //
 // The viewer's checks of show_checks.mjs on DIST served from 127.0.0.1, the
-// file:// message, the shared ring under cross-origin isolation, and the
-// renderer's memory over five replays (printed). Screenshots go to SHOTS.
+// file:// message, the picture's scale at four page sizes, the messages when
+// the show cannot start, the shared ring under cross-origin isolation, and
+// the renderer's memory over five replays (printed). Screenshots go to SHOTS.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -68,6 +69,66 @@ async function replays(page, d, profile) {
   console.log(`renderer_rss_mb_after_collection=${rendererMb(profile).toFixed(0)}`);
 }
 
+// The page at four sizes: the canvas's whole multiple (nearest-sampled, at
+// or above the picture's device size) and a screenshot of each to look at.
+const Sizes = [
+  { width: 800, height: 600, scale: 1, canvas: 1280 },
+  { width: 1366, height: 768, scale: 1, canvas: 1280 },
+  { width: 1920, height: 1080, scale: 1, canvas: 1920 },
+  { width: 390, height: 844, scale: 3, canvas: 1280 },
+];
+async function checkSizes(browser, url) {
+  for (const s of Sizes) {
+    const context = await browser.newContext({ viewport: { width: s.width, height: s.height }, deviceScaleFactor: s.scale });
+    const page = await context.newPage();
+    const d = driver(page);
+    await d.goto(url);
+    await waitFor(d, `${s.width}x${s.height}: the start screen`,
+      () => document.getElementById('start-text').textContent === 'click to start', null, 30000);
+    await d.click('#start');
+    await waitFor(d, `${s.width}x${s.height}: frames`, () => window.quillmoorStatus.frames > 30, null, 30000);
+    await d.evaluate(() => document.exitFullscreen().catch(() => {}));
+    await sleep(300);
+    const canvas = await d.evaluate(() => document.getElementById('screen').width);
+    check(canvas === s.canvas, `${s.width}x${s.height} at ${s.scale}x: the frame drawn ${canvas / 640}x, then smoothed down`);
+    await d.screenshot(join(shots, `size-${s.width}x${s.height}@${s.scale}x.png`));
+    await context.close();
+  }
+}
+
+// What keeps the show from starting, said on the page: a browser without
+// WebAssembly, and a build served with a file missing.
+const Failures = [
+  { what: 'no WebAssembly', files: ['index.html', 'quillmoor.js', 'quillmoor.wasm'], noWasm: true, says: /no WebAssembly/ },
+  { what: 'the wasm missing', files: ['index.html', 'quillmoor.js'], says: /could not load \(quillmoor\.wasm: 404/ },
+  { what: 'the script missing', files: ['index.html'], says: /could not load \(quillmoor\.js\)/ },
+];
+async function checkFailures(browser) {
+  for (const f of Failures) {
+    const dir = mkdtempSync(join(tmpdir(), 'quillmoor-part-'));
+    f.files.forEach(name => copyFileSync(join(dist, name), join(dir, name)));
+    const server = await serve(dir);
+    const context = await browser.newContext();
+    try {
+      const page = await context.newPage();
+      if (f.noWasm)
+        await page.addInitScript(() => { delete window.WebAssembly; });
+      const d = driver(page);
+      await d.goto(`http://127.0.0.1:${server.address().port}/`);
+      const text = await waitFor(d, `${f.what}: a message on the page`, () => {
+        const s = document.getElementById('start-text');
+        return s.offsetParent !== null && document.getElementById('start').classList.contains('notice') && s.textContent;
+      }, null, 10000);
+      check(f.says.test(text), `${f.what}: "${text}"`);
+      await d.screenshot(join(shots, `7-${f.what.replace(/ /g, '-')}.png`));
+    } finally {
+      await context.close();
+      server.close();
+      rmSync(dir, { recursive: true, force: true });
+    }
+  }
+}
+
 async function main() {
   mkdirSync(shots, { recursive: true });
   const server = await serve(dist);
@@ -81,6 +142,10 @@ async function main() {
     const d = driver(page);
     await checkShow(d, { url: `http://127.0.0.1:${server.address().port}/`, shots });
     await checkFileMessage(d, pathToFileURL(join(dist, 'index.html')).href, shots);
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: Flags });
+    await checkSizes(browser, `http://127.0.0.1:${server.address().port}/`);
+    await checkFailures(browser);
+    await browser.close();
 
     // Isolated, the ring is shared memory the worklet reads directly.
     const p2 = await context.newPage();

@@ -133,6 +133,13 @@ export async function checkShow(d, { url, shots, switchTabs = null }) {
   check(hint === 'F full screen · Space skip · Esc end', `the start screen's hint: "${hint}"`);
   await d.screenshot(join(shots, '0-start.png'));
   await d.evaluate(() => {
+    // Firefox logs no deprecation for it: count the nodes made instead.
+    window.quillmoorScriptProcessors = 0;
+    const make = BaseAudioContext.prototype.createScriptProcessor;
+    BaseAudioContext.prototype.createScriptProcessor = function (...args) {
+      window.quillmoorScriptProcessors++;
+      return make.apply(this, args);
+    };
     window.quillmoorFullScreenAsks = 0;
     const ask = Element.prototype.requestFullscreen;
     Element.prototype.requestFullscreen = function () {
@@ -235,6 +242,8 @@ export async function checkShow(d, { url, shots, switchTabs = null }) {
   const lines = d.console();
   const processor = lines.filter(l => /ScriptProcessor/i.test(l));
   check(processor.length === 0, 'no ScriptProcessor warning' + (processor.length ? ': ' + processor.join('; ') : ''));
+  const made = await d.evaluate(() => window.quillmoorScriptProcessors);
+  check(made === 0, `no ScriptProcessorNode made (${made})`);
   const errors = lines.filter(l => /^(error|pageerror)/.test(l));
   check(errors.length === 0, 'no errors on the console' + (errors.length ? ': ' + errors.join('; ') : ''));
 }

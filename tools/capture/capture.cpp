@@ -4,17 +4,16 @@
 #include "tools/capture/capture.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/device_headless.h"
+#include "platform/host.h"
 #include "shell/assets.h"
 #include "shell/playback_stats.h"
 #include "shell/program.h"
-#include "shell/timeline.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -25,9 +24,6 @@ static int64_t FrameIndex = 0;           // index of the next presented frame
 static size_t PngAtDone = 0;             // PngAt entries (sorted) already written
 static bool OutputFailed = false;        // some file could not be written
 static Clock::time_point RunStart;       // program start, wall clock
-static Clock::time_point LastFrameEnd;   // end of the previous frame's present
-static double StartupMs = -1;            // program start to the first frame
-static std::vector<double> SlotTimes[SlotCount]; // ms per frame, by slot
 
 static const char* PhaseName(Phase p)
 {
@@ -66,12 +62,7 @@ static void LogFrame(bool show)
 
 static void OnFrame(const uint32_t* pixels, int w, int h)
 {
-    Clock::time_point now = Clock::now();
     bool show = CurrentPhase == Phase::Show;
-    if (StartupMs < 0)
-        StartupMs = std::chrono::duration<double, std::milli>(now - RunStart).count();
-    else if (show)
-        SlotTimes[SceneSlot].push_back(std::chrono::duration<double, std::milli>(now - LastFrameEnd).count());
     LogFrame(show);
     if (WantFrame(FrameIndex))
         SavePng("frame-" + std::to_string(FrameIndex) + ".png", pixels, w, h);
@@ -84,22 +75,11 @@ static void OnFrame(const uint32_t* pixels, int w, int h)
     if (!Options.VideoFile.empty())
         VideoFrame(pixels, w, h);
     FrameIndex++;
-    LastFrameEnd = Clock::now();
 }
 
 static void PrintStats()
 {
-    for (int k = 0; k < SlotCount; k++) {
-        const std::vector<double>& t = SlotTimes[k];
-        if (t.empty())
-            continue;
-        double sum = 0;
-        for (double x : t)
-            sum += x;
-        std::printf("slot=%d scene=%s frames=%zu mean_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", k, SceneName(k), t.size(),
-                    sum / double(t.size()), Percentile(t, 0.99), *std::max_element(t.begin(), t.end()));
-    }
-    std::printf("startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
+    PrintFrameTimes(stdout);
     std::printf("total_s=%.3f\n", std::chrono::duration<double>(Clock::now() - RunStart).count());
 }
 
@@ -139,8 +119,8 @@ static int DumpAssets(const std::string& dir)
 
 int main(int argc, char** argv)
 {
+    StartProcess();
     RunStart = Clock::now();
-    LastFrameEnd = RunStart;
     if (!ParseCaptureOptions(argc, argv, Options))
         return 2;
     if (!Options.DumpDir.empty())
@@ -164,6 +144,7 @@ int main(int argc, char** argv)
     HeadlessSetSeed(Options.Seed);
     HeadlessScheduleKeys(Options.Keys);
     HeadlessKeepAudio(Audio.File || !Options.VideoFile.empty());
+    HeadlessDelayKeptAudio(true); // a flash and its hit meet in the video
     HeadlessSetFrameHook(OnFrame);
     HeadlessSetExitHook(OnExit);
     return QuillmoorMain();

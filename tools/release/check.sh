@@ -16,9 +16,8 @@ version=$(head -n 1 "$here/../../VERSION")
 archive=$dist/quillmoor-$version-linux-x86_64.tar.gz
 # The desktop the archive promises to run on, minus everything optional.
 X11_LIBS="libx11-6 libxext6 libxcursor1 libxi6 libxfixes3 libxrandr2 libxss1 libxkbcommon0"
-fail=0
-note() { echo "release check: $*"; }
-check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
+check_name="release check"
+. "$here/../../tests/desktop/helpers.bash" # note, check, wait_gone, start_x_server, find_window
 die() { echo "release check: $*" >&2; exit 1; }
 
 [ "$(id -u)" -eq 0 ] || die "needs root (debootstrap, chroot and mount)"
@@ -60,17 +59,6 @@ inroot() {
     exec chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root DISPLAY="$DISPLAY" \
       SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/tmp/sound.raw "$@"' sh "$root" "$@"
 }
-# xdotool's --sync search stops with BadWindow when a window goes away while
-# it walks the tree (SDL makes a short-lived one at start-up): ask again.
-find_window() {
-  local i w
-  for i in $(seq 100); do
-    w=$(xdotool search --name '^Quillmoor$' 2> /dev/null | head -n 1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-}
-wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
 
 # 1. The root is bare, and the executable finds all it needs there.
 check "no compiler in the root" '[ ! -e "$root/usr/bin/cc" ] && [ ! -e "$root/usr/bin/gcc" ]'
@@ -83,16 +71,9 @@ version_line=$(inroot "$bin" --version)
 check "--version answers ($version_line)" '[[ "$version_line" == "quillmoor $version (built "* ]]'
 
 # 2. The show on this machine's X server, full screen and in a window.
-display=":$((300 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
+start_x_server 1600x1200
 work=$(mktemp -d)
-trap 'kill $xvfb $wm 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
-openbox > /dev/null 2>&1 &
-wm=$!
-sleep 0.5
+trap 'stop_x_server; rm -rf "$work"' EXIT
 for mode in full "window 2"; do
   rm -f "$root/tmp/sound.raw"
   # shellcheck disable=SC2046

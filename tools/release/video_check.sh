@@ -12,9 +12,8 @@
 set -u
 video=$1
 dir=$2
-fail=0
-note() { echo "video check: $*"; }
-check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; }
+check_name="video check"
+. "$(dirname "$0")/../../tests/desktop/helpers.bash"
 probe() { ffprobe -v error -select_streams "$1" -show_entries "$2" -of default=nw=1:nk=1 "$video" | head -n 1; }
 
 # 1. The streams.

@@ -1,10 +1,12 @@
-// The desktop's --stats figures: the per-slot line's format, and which
-// present intervals count as late (longer than 1.5 display periods).
+// The playback record and its two outputs: the desktop's --stats (the
+// per-slot line's format, which present intervals count as late, longer than
+// 1.5 display periods) and the capture's --stats.
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "shell/playback_stats.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -44,6 +46,30 @@ TEST(PrintPlaybackStats, EndsWithStartupCpuRendererAndRefresh)
     EXPECT_TRUE(std::regex_match(std::string(buffer), std::regex("startup_ms=100\\.0\ncpu_percent=[0-9]+\\.[0-9]\n"
                                                                  "renderer=software/opengl/llvmpipe\nrefresh_hz=0\n")))
         << buffer;
+}
+
+// Intro frames only time start-up; every show frame counts under the slot
+// that drew it, the first one from the last intro frame's present.
+TEST(PrintFrameTimes, KeepsShowFramesBySlotFromPresentToPresent)
+{
+    CurrentPhase = Phase::Disk;
+    NotePresent(40.0, 0.0);
+    CurrentPhase = Phase::Loading;
+    NotePresent(50.0, 0.0);
+    CurrentPhase = Phase::Show;
+    SceneSlot = 0;
+    NotePresent(52.0, 0.0);
+    NotePresent(56.0, 0.0);
+    SceneSlot = 2;
+    NotePresent(66.0, 0.0);
+    char buffer[4096] = {};
+    FILE* out = fmemopen(buffer, sizeof buffer, "w");
+    ASSERT_NE(out, nullptr);
+    PrintFrameTimes(out);
+    std::fclose(out);
+    EXPECT_STREQ(buffer, "slot=0 scene=LoadingJitterScene frames=2 mean_ms=3.000 p99_ms=4.000 max_ms=4.000\n"
+                         "slot=2 scene=BlackPauseScene frames=1 mean_ms=10.000 p99_ms=10.000 max_ms=10.000\n"
+                         "startup_ms=40.0\n");
 }
 
 } // namespace

@@ -1,0 +1,97 @@
+// Millis(): the show's one clock. Before SyncClockToSound it is the device's
+// monotonic clock. After it, the picture clock still advances with the
+// monotonic clock (smooth between the output's reports), but it is held to
+// the sound clock, the sound the listener has heard: when the two drift more
+// than AlignToleranceMs apart, the picture clock is set to the sound clock,
+// forwards at once, backwards never (it then stands until the sound catches
+// up). A stalled output (an underrun, a stopped process) therefore stops the
+// picture, and a late output never leaves the music behind it.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/device.h"
+#include "platform/screen.h"
+#include "platform/sound.h"
+
+// Gap between picture and sound clock that is left alone: half a frame at
+// 60 Hz. Smaller gaps are the output's report jitter; larger ones are seen.
+constexpr double AlignToleranceMs = 8.0;
+
+static bool Following = false;       // SyncClockToSound has been called
+static double PictureAnchor = 0;     // picture clock at the last alignment, ms
+static double MonotonicAnchor = 0;   // DeviceMillis() then
+static double SoundOrigin = 0;       // picture clock when the sound took over
+static double HeardOrigin = -1;      // DeviceAudioHeardMs() then; <0: no sound clock
+static double LastMillis = 0;        // the last value given: the clock never goes back
+static SoundClockFigures Figures{};  // for --stats
+static bool PictureWasAhead = false; // the picture is held for a sound that stands still
+static double HeldAtSound = 0;       // the sound clock when that hold began
+
+// The sound clock in the picture clock's terms, or NaN without one.
+static double SoundClock()
+{
+    double heard = DeviceAudioHeardMs();
+    if (heard < 0 || HeardOrigin < 0)
+        return std::nan("");
+    return SoundOrigin + (heard - HeardOrigin);
+}
+
+// The clock restarts its relation to the sound: the output opened or closed.
+static void Anchor(double now, double monotonic)
+{
+    PictureAnchor = now;
+    MonotonicAnchor = monotonic;
+    SoundOrigin = now;
+    HeardOrigin = DeviceAudioHeardMs();
+}
+
+void SyncClockToSound()
+{
+    double monotonic = double(DeviceMillis());
+    double now = Following ? std::max(LastMillis, PictureAnchor + (monotonic - MonotonicAnchor)) : monotonic;
+    Following = true;
+    Anchor(std::max(now, LastMillis), monotonic);
+}
+
+int64_t Millis()
+{
+    double monotonic = double(DeviceMillis());
+    if (!Following) {
+        LastMillis = std::max(LastMillis, monotonic);
+        return int64_t(LastMillis);
+    }
+    double picture = PictureAnchor + (monotonic - MonotonicAnchor);
+    double sound = SoundClock();
+    bool soundOpen = DeviceAudioHeardMs() >= 0;
+    if (soundOpen != (HeardOrigin >= 0)) {
+        // The output opened or closed under the show: continue from here.
+        Anchor(std::max(picture, LastMillis), monotonic);
+        sound = SoundClock();
+    }
+    if (!std::isnan(sound)) {
+        double gap = picture - sound;
+        Figures.LargestGapMs = std::max(Figures.LargestGapMs, std::fabs(gap));
+        // A hold lasts until the sound moves again, however many frames
+        // and clock reads that takes: it is one alignment and one stall.
+        if (PictureWasAhead && sound > HeldAtSound)
+            PictureWasAhead = false;
+        if (std::fabs(gap) > AlignToleranceMs) {
+            bool ahead = gap > 0;
+            if (!(ahead && PictureWasAhead)) {
+                ++Figures.Realigned;
+                if (ahead)
+                    ++Figures.Stalls;
+            }
+            if (ahead && !PictureWasAhead)
+                HeldAtSound = sound;
+            PictureWasAhead = PictureWasAhead || ahead;
+            PictureAnchor = std::max(sound, LastMillis);
+            MonotonicAnchor = monotonic;
+            picture = PictureAnchor;
+        }
+    }
+    LastMillis = std::max(LastMillis, picture);
+    return int64_t(std::floor(LastMillis));
+}
+
+SoundClockFigures SoundClockReport() { return Figures; }

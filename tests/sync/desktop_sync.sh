@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The desktop show keeps picture and sound together through a stop and a busy
+# machine, measured from the real output as a viewer gets it: Xvfb, a
+# PulseAudio daemon of our own with a null sink, and one ffmpeg recording
+# the screen and the sink's monitor (tests/sync/*.bash). The pipeline is
+# calibrated first with a clip whose flash and click coincide. Both intros
+# are skipped with Space; at show time 5 s the show is stopped (SIGSTOP) for
+# 3 s, and two busy loops run from then on. Sound minus picture at the
+# flashes 23700, 27600 and 53900, less the calibration, must lie within
+# +-50 ms.
+#
+# usage: desktop_sync.sh BUILD [whole]
+#   whole: no stop and no load; every flash cue over the whole show, within
+#   +-30 ms (a measurement for a quiet machine, not part of make test).
+set -u
+build=${1:?build dir}
+mode=${2:-stopped}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+fail=0
+busy=()
+note() { echo "desktop_sync: $*"; }
+. "$here/../desktop/x_server.bash"
+. "$here/pulse_server.bash"
+. "$here/av_record.bash"
+cleanup() {
+  [ ${#busy[@]} -gt 0 ] && kill "${busy[@]}" 2>/dev/null
+  [ -n "${show:-}" ] && kill -CONT "$show" 2>/dev/null && kill "$show" 2>/dev/null
+  stop_av_recording
+  stop_pulse_server
+  stop_x_server
+  rm -rf "$work"
+}
+trap cleanup EXIT
+start_x_server 640x480
+start_pulse_server || { note "FAILED: the PulseAudio daemon did not start"; exit 1; }
+
+calibration=$(bash "$here/calibrate.bash" "$work" | tee "$work/calibration.log" | sed -n 's/^calibration_ms=//p')
+[ -n "$calibration" ] || { cat "$work/calibration.log"; note "FAILED: no calibration"; exit 1; }
+note "pipeline calibration: $calibration ms"
+
+if [ "$mode" = whole ]; then
+  cues="9300 23700 27600 53900 97500 163300 183000" limit=30 length=190
+else
+  cues="23700 27600 53900" limit=50 length=56
+fi
+
+start_av_recording "$work/show.nut"
+SDL_AUDIODRIVER=pulseaudio "$build/quillmoor" --stats >"$work/stats.txt" 2>"$work/show.err" &
+show=$!
+find_window 30 >/dev/null || { note "FAILED: no window"; exit 1; }
+sleep 1
+xdotool key space # the disk intro
+sleep 0.5
+xdotool key space # the loading phase: the show starts
+if [ "$mode" != whole ]; then
+  sleep 5
+  kill -STOP "$show"
+  sleep 3
+  kill -CONT "$show"
+  for _ in 1 2; do sh -c 'while :; do :; done' & busy+=($!); done
+fi
+sleep "$length"
+[ ${#busy[@]} -gt 0 ] && kill "${busy[@]}" 2>/dev/null
+busy=()
+xdotool key Escape
+for _ in $(seq 100); do kill -0 "$show" 2>/dev/null || break; sleep 0.1; done
+wait "$show"
+show=""
+stop_av_recording
+grep -E '^clock_gap_ms=' "$work/stats.txt" | sed 's/^/desktop_sync: --stats: /'
+
+# cue 9300 anchors the search for the others.
+if ! bash "$here/av_offsets.bash" "$work/show.nut" 9300 $cues > "$work/offsets.txt"; then
+  note "FAILED: the flashes were not all found in the recording"
+  exit 1
+fi
+while read -r line; do
+  cue=$(sed 's/^cue=\([0-9]*\).*/\1/' <<<"$line")
+  raw=$(sed 's/.*offset_ms=//' <<<"$line")
+  case " $cues " in *" $cue "*) ;; *) continue ;; esac
+  if [ "$raw" = none ]; then note "FAILED: no hit found at $cue"; fail=1; continue; fi
+  off=$(awk -v r="$raw" -v c="$calibration" 'BEGIN{printf "%.1f", r - c}')
+  if awk -v o="$off" -v l="$limit" 'BEGIN{exit !(o <= l && o >= -l)}'; then
+    note "ok: cue $cue sound minus picture $off ms (raw $raw)"
+  else
+    note "FAILED: cue $cue sound minus picture $off ms (raw $raw), beyond +-$limit ms"
+    fail=1
+  fi
+done < "$work/offsets.txt"
+exit $fail
