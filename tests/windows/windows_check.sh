@@ -195,9 +195,12 @@ WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv,winealsa.drv,wineoss.drv=" run_w
 pid=$!
 box=$(find_error_box 30)
 check "without sound an Error box is shown" '[ -n "$box" ]'
-# Real key presses to the focused box: wine drops sent events now and then.
+# Real key presses to the box once it has settled and is focused: wine may
+# replace its X window right after mapping it, so it is looked up afresh.
 for _ in 1 2 3; do
   [ -n "$box" ] || break
+  sleep 1
+  box=$(find_error_box 5)
   xdotool windowactivate "$box" 2>/dev/null
   xdotool key Return
   wait_gone $pid 5 && break
