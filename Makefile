@@ -32,7 +32,8 @@ WEB_PACKAGES = $(RUN_PACKAGES) emscripten dpkg-dev
 # The Windows build: Debian's mingw-w64, dpkg-dev to unpack the libraries'
 # Debian sources, zip for the archive; its check runs it under wine64.
 WINDOWS_PACKAGES = $(RUN_PACKAGES) mingw-w64 dpkg-dev zip
-WINDOWS_CHECK_PACKAGES = $(WINDOWS_PACKAGES) wine64 xvfb xdotool x11-utils openbox imagemagick
+WINDOWS_CHECK_PACKAGES = $(WINDOWS_PACKAGES) wine64 xvfb xdotool x11-utils openbox imagemagick \
+	pulseaudio pulseaudio-utils sox
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
 # Everything the suite exercises, Chromium and Firefox ESR for the browser

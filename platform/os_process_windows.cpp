@@ -41,6 +41,18 @@ static HANDLE Inheritable(HANDLE h)
     return h;
 }
 
+// The C runtime opens files inheritable: a child would hold the capture's
+// own outputs open (the frame log, the WAV) and their rename at the end
+// would fail while it runs. Only what StartChild hands over is inherited.
+static void KeepFilesFromChildren()
+{
+    for (int fd = 3; fd < 2048; fd++) {
+        intptr_t h = _get_osfhandle(fd);
+        if (h != -1)
+            SetHandleInformation(HANDLE(h), HANDLE_FLAG_INHERIT, 0);
+    }
+}
+
 bool StartChild(const std::vector<std::string>& args, bool feed, ChildProcess& child)
 {
     std::string line;
@@ -53,6 +65,7 @@ bool StartChild(const std::vector<std::string>& args, bool feed, ChildProcess& c
     if (feed && !CreatePipe(&readEnd, &writeEnd, nullptr, 1 << 20))
         return false;
     child.ErrorLog = std::tmpfile();
+    KeepFilesFromChildren();
     STARTUPINFOA start{};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
@@ -68,6 +81,8 @@ bool StartChild(const std::vector<std::string>& args, bool feed, ChildProcess& c
                                               nullptr, nullptr, &start, &info);
     if (feed)
         CloseHandle(readEnd);
+    if (child.ErrorLog) // the next child must not hold this one's log
+        SetHandleInformation(HANDLE(_get_osfhandle(_fileno(child.ErrorLog))), HANDLE_FLAG_INHERIT, 0);
     if (!started) {
         if (feed)
             CloseHandle(writeEnd);

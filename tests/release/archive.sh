@@ -42,7 +42,8 @@ check "no interpreter but glibc's" \
 glibc=$(readelf --version-info -W "$bin" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n 1)
 check "README states the minimum glibc read from the symbols ($glibc)" 'grep -q "glibc $glibc or newer" "$readme"'
 check "README lists the libraries SDL opens at run time" \
-  'grep -q "libX11.so.6" "$readme" && grep -q "libwayland-client.so.0" "$readme" && grep -q "libasound.so.2" "$readme" && grep -q "libpulse-simple.so.0" "$readme"'
+  'grep -q "libX11.so.6" "$readme" && grep -q "libwayland-client.so.0" "$readme" && grep -q "libasound.so.2" "$readme" && grep -q "libpulse-simple.so.0" "$readme" &&
+   grep -q "libpipewire-0.3.so.0" "$readme"'
 check "README holds the executable's SHA-256" 'grep -qx "$(sha256sum "$bin" | cut -d " " -f 1)" "$readme"'
 check "README names the version, the keys and the options" \
   'grep -q "Quillmoor $version" "$readme" && grep -q Escape "$readme" && grep -q -- "--window" "$readme"'

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # The Windows build, checked under wine in Xvfb: builds the release zip
 # twice in two folders (the libraries come from the build tree's cache),
-# checks its contents and what the executables import, then plays the show
-# full screen and in a window,
-# answers Space, Escape and bad options, shows the error box without sound,
-# and the capture writes the same PNG frames, frame log and WAV as the
-# Linux capture. QUILLMOOR_SHOTS=DIR keeps the screenshots.
+# checks its contents and what the executables import; the capture writes
+# the same PNG frames, frame log, WAV and video input as the Linux capture;
+# the show plays full screen and in a window, answers Space, Escape, Alt+F4
+# and bad options, and shows the Error box without sound.
+# QUILLMOOR_SHOTS=DIR keeps the screenshots.
 set -u
 build=$(cd "${1:?build dir}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-for tool in x86_64-w64-mingw32-g++-posix /usr/lib/wine/wine64 Xvfb openbox xdotool convert; do
+for tool in x86_64-w64-mingw32-g++-posix /usr/lib/wine/wine64 Xvfb openbox xdotool convert pulseaudio parecord sox; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing (make windows-check installs it)"; exit 77; }
 done
 fail=0
@@ -20,8 +20,9 @@ check() { if eval "$2"; then note "ok: $1"; else note "FAILED: $1"; fail=1; fi; 
 wait_gone() { local i; for i in $(seq $(( $2 * 20 ))); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.05; done; return 1; }
 . "$root/tests/desktop/x_server.bash" # start_x_server, find_window, find_error_box
 . "$here/wine.bash"
+. "$root/tests/sync/pulse_server.bash" # start_pulse_server, pulse_monitor
 work=$(mktemp -d)
-trap 'stop_wine; stop_x_server; rm -rf "$work"' EXIT
+trap 'stop_wine; stop_pulse_server; stop_x_server; rm -rf "$work"' EXIT
 
 version=$(head -n 1 "$root/VERSION")
 name=quillmoor-$version
@@ -76,6 +77,7 @@ check "quillmoor-capture.exe is a console program" \
   'x86_64-w64-mingw32-objdump -p "$capture" | grep -q "^Subsystem.*Windows CUI"'
 
 start_x_server 1920x1080
+start_pulse_server || note "FAILED: no PulseAudio daemon"
 start_wine "$build/windows/wineprefix"
 
 # 3. The capture under wine against the Linux capture: the whole show with a
@@ -88,17 +90,37 @@ status=$?
 check "the capture under wine exits 0 (got $status)" '[ $status -eq 0 ]'
 frames=$(ls "$work/linux" | wc -l)
 check "the Linux capture wrote the whole show ($frames PNGs, $(wc -l < "$work/linux.csv") log lines)" \
-  '[ "$frames" -gt 400 ] && grep -q ",BloodyHand\|,show,2[0-9]*,22$" "$work/linux.csv"'
+  '[ "$frames" -gt 400 ] && tail -n 1 "$work/linux.csv" | grep -q ",show,[0-9]*,22$"'
 differ=0
 for f in "$work"/linux/*.png; do cmp -s "$f" "$work/windows/$(basename "$f")" || differ=$((differ + 1)); done
 check "the $frames PNG frames are byte-identical ($differ differ)" \
   '[ $differ -eq 0 ] && [ "$(ls "$work/windows" | wc -l)" -eq "$frames" ]'
 check "the frame log is byte-identical" 'cmp "$work/linux.csv" "$work/windows.csv"'
 check "the WAV is byte-identical ($(stat -c %s "$work/linux.wav") bytes)" 'cmp "$work/linux.wav" "$work/windows.wav"'
-run_wine "$capture" --video "$(windows_path "$work/v.mp4")" >"$work/out.txt" 2>"$work/err.txt"
+
+# --video through a stand-in ffmpeg (built for each system, found on PATH)
+# that sums up what it was fed, into a file named with a space; the first
+# seconds only (Escape), as the raw frames cross wine's pipe slowly. The
+# frame log and the WAV are open meanwhile and renamed at the end: the
+# child must not hold them.
+mkdir -p "$work/bin" "$work/winbin"
+cc -O2 -o "$work/bin/ffmpeg" "$here/fake_ffmpeg.c" &&
+  x86_64-w64-mingw32-gcc-posix -O2 -static -o "$work/winbin/ffmpeg.exe" "$here/fake_ffmpeg.c" ||
+  { note "FAILED: building the stand-in ffmpeg"; exit 1; }
+args=(--seed 7 --keys escape@4000)
+PATH="$work/bin:$PATH" "$build/quillmoor-capture" "${args[@]}" --frames-csv "$work/short.csv" \
+  --audio "$work/short.wav" --video "$work/linux video.mp4"
+WINEPATH="$(windows_path "$work/winbin")" run_wine "$capture" "${args[@]}" \
+  --frames-csv "$(windows_path "$work/short-windows.csv")" --audio "$(windows_path "$work/short-windows.wav")" \
+  --video "$(windows_path "$work/windows video.mp4")"
 status=$?
-check "the capture's --video says it is not available here (status $status)" \
-  '[ $status -eq 2 ] && grep -q "not available" "$work/err.txt"'
+fed=$(( ($(wc -l < "$work/short.csv") - 1) * 640 * 480 * 3 ))
+check "--video under wine exits 0 (got $status) having fed ffmpeg every frame, the same bytes as on Linux" \
+  '[ $status -eq 0 ] && grep -q "^frames: $fed bytes" "$work/linux video.mp4" &&
+   cmp -s "$work/linux video.mp4" "$work/windows video.mp4"'
+check "with --video the frame log and the WAV are whole too, and no part file is left" \
+  'cmp -s "$work/short.csv" "$work/short-windows.csv" && cmp -s "$work/short.wav" "$work/short-windows.wav" &&
+   ! ls "$work" | grep -q partial'
 
 # 4. Options: answered on the console, nothing opened.
 run_wine "$exe" --version >"$work/out.txt" 2>"$work/err.txt"
@@ -112,10 +134,11 @@ status=$?
 check "--bogus exits 2 (got $status) naming the option" \
   '[ $status -eq 2 ] && grep -q "unknown option: --bogus" "$work/err.txt"'
 
-# 5. Full screen: the 4:3 picture centred with black bars, a released Space
-# skips the static to the next part, Escape ends with status 0.
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$(windows_path "$work/out.raw")" run_wine "$exe" --stats \
-  >"$work/stats.txt" 2>/dev/null &
+# 5. Full screen with SDL's default Windows sound driver, which wine plays
+# into a PulseAudio daemon of this test's own: the 4:3 picture centred with
+# black bars, the static's sound, a released Space skips the static to the
+# next part, Escape ends with status 0.
+run_wine "$exe" --stats >"$work/stats.txt" 2>/dev/null &
 pid=$!
 win=$(find_window 30)
 check "a full-screen window titled Quillmoor appears" '[ -n "$win" ]'
@@ -134,6 +157,9 @@ check "the static shows" '[ -n "$static" ]'
 [ -n "${QUILLMOOR_SHOTS:-}" ] && mkdir -p "$QUILLMOOR_SHOTS" && cp "$work/full.png" "$QUILLMOOR_SHOTS/full-screen.png"
 shown=$(convert "$work/full.png" -trim -format '%wx%h%X%Y' info:)
 check "the picture is 4:3, 1440x1080 between black bars ($shown)" '[ "$shown" = "1440x1080+240+0" ]'
+timeout 3 parecord --device="$pulse_monitor" --raw --format=s16le --rate=44100 --channels=2 "$work/heard.raw"
+rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/heard.raw" -n stat 2>&1 | awk '/RMS +amplitude/{print $3}')
+check "the static is heard through the default driver (RMS $rms)" 'awk "BEGIN{exit !(${rms:-0} > 0.001)}"'
 xdotool key space
 sleep 2
 check "still running after Space" 'kill -0 $pid 2>/dev/null'
@@ -144,7 +170,6 @@ status=$?
 check "Escape exits with status 0 (got $status)" '[ $status -eq 0 ]'
 # Without the skip the logo (slot 5) comes at 23.8 s; the run ended near 13 s.
 check "the released Space skipped to the logo" 'grep -q "^slot=5 scene=LogoFlyInScene" "$work/stats.txt"'
-check "sound went to the audio driver" '[ -s "$work/out.raw" ]'
 note "$(grep -E '^(renderer|cpu_percent|slot=3 )' "$work/stats.txt" | tr '\n' ' ')"
 
 # 6. --window 2: an ordinary 1280 x 960 window with the picture in it.
@@ -170,8 +195,16 @@ WINEDLLOVERRIDES="mscoree,mshtml=;winepulse.drv,winealsa.drv,wineoss.drv=" run_w
 pid=$!
 box=$(find_error_box 30)
 check "without sound an Error box is shown" '[ -n "$box" ]'
-[ -n "$box" ] && xdotool key --window "$box" Return
-wait_gone $pid 10
+# Real key presses to the box once it has settled and is focused: wine may
+# replace its X window right after mapping it, so it is looked up afresh.
+for _ in 1 2 3; do
+  [ -n "$box" ] || break
+  sleep 1
+  box=$(find_error_box 5)
+  xdotool windowactivate "$box" 2>/dev/null
+  xdotool key Return
+  wait_gone $pid 5 && break
+done
 kill $pid 2>/dev/null
 wait $pid
 status=$?

@@ -12,7 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 native=$(cd "$1" && pwd)
 out=${2:-$native/windows}
-[ -f "$native/embedded_assets.S" ] || { echo "windows: $native is not a configured native build" >&2; exit 1; }
+[ -d "$native/assets" ] || { echo "windows: $native has no generated assets (build its assets target)" >&2; exit 1; }
 JOBS=${JOBS:-$(nproc)} bash "$here/build_libs.sh" "$native/windows-src" "$native/windows-libs"
 # Configured every time: the build date follows SOURCE_DATE_EPOCH.
 cmake -S "$here" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \

@@ -42,9 +42,11 @@ cp "$exe" "$stage/$name/quillmoor.exe"
 sha=$(sha256sum "$exe" | cut -d ' ' -f 1)
 usage=$("$native/quillmoor" --help | sed 's/^usage: quillmoor /usage: quillmoor.exe /')
 # Text files with Windows line ends, so every editor shows their lines.
-awk -v version="$version" -v sha="$sha" -v usage="$usage" -v dlls="${dlls% }" '
-  { gsub(/@VERSION@/, version); gsub(/@SHA256@/, sha); gsub(/@DLLS@/, dlls) }
+dll_lines=$(echo $dlls | fold -s -w 66 | sed 's/ *$//; s/^/    /')
+awk -v version="$version" -v sha="$sha" -v usage="$usage" -v dlls="$dll_lines" '
+  { gsub(/@VERSION@/, version); gsub(/@SHA256@/, sha) }
   /^@USAGE@$/ { print usage; next }
+  /^@DLLS@$/ { print dlls; next }
   { print }' "$here/README.txt.in" | sed 's/$/\r/' > "$stage/$name/README.txt"
 sed "s/@VERSION@/$version/" "$here/FILE_ID.DIZ.in" > "$stage/FILE_ID.DIZ"
 wide=$(awk '{ if (length($0) > w) w = length($0) } END { print w + 0 }' "$stage/FILE_ID.DIZ")
