@@ -26,8 +26,13 @@ list(FILTER QUILLMOOR_PLATFORM_SRC INCLUDE REGEX "/platform/[a-z_]+\\.cpp$")
 set(QUILLMOOR_SCALER_SRC ${QUILLMOOR_ROOT}/platform/sharp_scale.cpp)
 # What the operating system does for the desktop and headless devices, and
 # for the capture alone: starting other programs (ffmpeg).
-set(QUILLMOOR_OS_SRC ${QUILLMOOR_ROOT}/platform/os_posix.cpp)
-set(QUILLMOOR_OS_CHILD_SRC ${QUILLMOOR_ROOT}/platform/os_process_posix.cpp)
+if(WIN32)
+  set(QUILLMOOR_OS windows)
+else()
+  set(QUILLMOOR_OS posix)
+endif()
+set(QUILLMOOR_OS_SRC ${QUILLMOOR_ROOT}/platform/os_${QUILLMOOR_OS}.cpp)
+set(QUILLMOOR_OS_CHILD_SRC ${QUILLMOOR_ROOT}/platform/os_process_${QUILLMOOR_OS}.cpp)
 file(GLOB QUILLMOOR_CAPTURE_SRC CONFIGURE_DEPENDS ${QUILLMOOR_ROOT}/tools/capture/*.cpp)
 
 # ---- the catalogue ------------------------------------------------------------
@@ -86,4 +91,18 @@ function(quillmoor_embed_assets asset_dir out_dir)
   configure_file(${out_cpp}.in ${out_cpp} COPYONLY)
   set_source_files_properties(${out_s} PROPERTIES OBJECT_DEPENDS "${paths}")
   set(EMBEDDED_SOURCES ${out_s} ${out_cpp} PARENT_SCOPE)
+endfunction()
+
+# quillmoor_version_source(OUT_DIR): OUT_DIR/version.cpp from the VERSION
+# file, the one place the version is written, and sets VERSION_CPP to it.
+# The build date honours SOURCE_DATE_EPOCH, so a release built twice from one
+# commit carries the same date.
+function(quillmoor_version_source out_dir)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUILLMOOR_ROOT}/VERSION)
+  file(STRINGS ${QUILLMOOR_ROOT}/VERSION version LIMIT_COUNT 1)
+  string(TIMESTAMP date "%Y-%m-%d" UTC)
+  set(out ${out_dir}/version.cpp)
+  file(WRITE ${out}.in "// Written by CMake from the VERSION file.\n#include \"shell/version.h\"\nconst char* const QuillmoorVersion = \"${version}\";\nconst char* const QuillmoorBuildDate = \"${date}\";\n")
+  configure_file(${out}.in ${out} COPYONLY)
+  set(VERSION_CPP ${out} PARENT_SCOPE)
 endfunction()

@@ -50,16 +50,15 @@ void SyncClockToSound()
     double monotonic = double(DeviceMillis());
     double now = Following ? std::max(LastMillis, PictureAnchor + (monotonic - MonotonicAnchor)) : monotonic;
     Following = true;
-    Anchor(std::max(now, LastMillis), monotonic);
+    LastMillis = now;
+    Anchor(now, monotonic);
 }
 
 int64_t Millis()
 {
+    if (!Following)
+        return DeviceMillis(); // the device's own (tests set it at will)
     double monotonic = double(DeviceMillis());
-    if (!Following) {
-        LastMillis = std::max(LastMillis, monotonic);
-        return int64_t(LastMillis);
-    }
     double picture = PictureAnchor + (monotonic - MonotonicAnchor);
     double sound = SoundClock();
     bool soundOpen = DeviceAudioHeardMs() >= 0;

@@ -3,6 +3,7 @@
 // memory. The capture tool and the tests run the show on it.
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/device.h"
@@ -26,7 +27,7 @@ static bool FailAudio = false, FailFullScreen = false;
 static bool KeepAudio = false;             // keep every mixed sample
 static std::vector<int16_t> AudioKept;     // interleaved stereo
 static int64_t AudioFramesPulled = 0;      // sample frames mixed so far
-static bool QuitAsked = false;             // HeadlessRequestQuit was called
+static std::atomic<bool> QuitAsked{false}; // SIGINT, SIGTERM or HeadlessRequestQuit
 static int64_t AudioOpenedAt = -1;         // AudioFramesPulled at DeviceOpenAudio; -1 while closed
 static int64_t AudioStalledAt = -1;        // frames heard when a test stalled the output, or -1
 static int64_t AudioStalledFrames = 0;     // frames pulled while stalled: never heard by the clock
@@ -98,9 +99,16 @@ void DeviceSleep(int64_t ms) { SleptMs += ms; }
 uint64_t DeviceRandomSeed() { return Seed; }
 
 // The capture and the tests honour SIGINT and SIGTERM as the desktop does.
-void DeviceStartProcess() { OsStartProcess(); }
-bool DeviceQuitRequested() { return QuitAsked || OsQuitRequested(); }
-double DeviceCpuMs() { return OsCpuMs(); }
+static void OnQuitRequest() { QuitAsked = true; }
+
+void DeviceStartProcess()
+{
+    OsCatchQuitRequests(OnQuitRequest);
+    OsOpenStandardStreams();
+}
+
+bool DeviceQuitRequested() { return QuitAsked; }
+double DeviceCpuMs() { return OsProcessCpuMs(); }
 
 bool DeviceOpenDisplay(const char*, DeviceDisplayRequest) { return !FailFullScreen; }
 bool DeviceOpenWindowed(int, int, const char*) { return true; }

@@ -3,12 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/os.h"
@@ -29,10 +31,12 @@ static DeviceMixFn Mixer = nullptr;
 static bool CpuPath = false;                 // frames go through the CPU scaler into the window's surface
 static SharpScalePlan SurfacePlan;           // its tables for the shown area
 static bool SurfaceSwap = false;             // the surface keeps blue in the lowest byte
-static SDL_Surface* Staging = nullptr;       // 32-bit shown area for a 16-bit window, converted once per frame
+static std::vector<uint32_t> Staging;        // 32-bit shown area for a 16-bit window, converted once per frame
 static char RendererName[96] = "none";       // path/driver/GL renderer, for --stats
 static char DriverName[80] = "forced";       // driver/GL renderer, no spaces; "forced" when none was made
 static int RefreshHz = 0;                    // the display's own report, 0 when it gives none
+static std::atomic<bool> QuitAsked{false};   // SIGINT or SIGTERM (Ctrl+C, ...) arrived
+static std::atomic<bool> MessageUp{false};   // a message box is showing
 static double GpuPresentCost[16];            // ms each of the first renderer presents cost, pacing left out
 static int GpuPresentsTimed = 0;             // how many of them were taken so far
 
@@ -46,9 +50,23 @@ static double PreciseMillis() { return std::chrono::duration<double, std::milli>
 // A quit signal cuts the sleep short, so start-up's settle never delays it.
 void DeviceSleep(int64_t ms) { OsSleepMs(ms); }
 
-void DeviceStartProcess() { OsStartProcess(); }
-bool DeviceQuitRequested() { return OsQuitRequested(); }
-double DeviceCpuMs() { return OsCpuMs(); }
+// A quit while a message box is up ends the program as OK would: status 1,
+// and the box (a child process on X11) goes too.
+static void OnQuitRequest()
+{
+    if (MessageUp)
+        OsEndNow(1);
+    QuitAsked = true;
+}
+
+void DeviceStartProcess()
+{
+    OsCatchQuitRequests(OnQuitRequest);
+    OsOpenStandardStreams();
+}
+
+bool DeviceQuitRequested() { return QuitAsked; }
+double DeviceCpuMs() { return OsProcessCpuMs(); }
 
 uint64_t DeviceRandomSeed()
 {
@@ -153,8 +171,8 @@ static bool NameRenderer()
 
 // The scaler writes 32-bit words with red or blue lowest. A 16-bit window
 // (15 or 16 bits per pixel) takes the scaled area through a 32-bit staging
-// surface, converted once per frame by SDL's blit: still far cheaper than
-// the renderer's passes. Any other format stays with the renderer.
+// buffer, converted once per frame: still far cheaper than the renderer's
+// passes. Any other format stays with the renderer.
 static bool SixteenBit(Uint32 format)
 {
     return SDL_ISPIXELFORMAT_PACKED(format) && (SDL_BITSPERPIXEL(format) == 15 || SDL_BITSPERPIXEL(format) == 16);
@@ -176,14 +194,9 @@ static void FitSurface()
         return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     PlanSharpScale(SurfacePlan, 640, 480, ShownArea.w, ShownArea.h);
-    SDL_FreeSurface(Staging);
-    Staging = nullptr;
-    if (SixteenBit(surface->format->format)) {
-        // Blue lowest: SDL's blit has a fast path from this layout to RGB565 and RGB555.
-        Staging = SDL_CreateRGBSurfaceWithFormat(0, ShownArea.w, ShownArea.h, 32, SDL_PIXELFORMAT_RGB888);
-        if (Staging)
-            SDL_SetSurfaceBlendMode(Staging, SDL_BLENDMODE_NONE);
-    }
+    Staging.clear();
+    if (SixteenBit(surface->format->format))
+        Staging.resize(size_t(ShownArea.w) * size_t(ShownArea.h));
     SDL_UpdateWindowSurface(Window);
 }
 
@@ -297,8 +310,7 @@ static bool MakePresentPath(bool vsync)
 static void DestroyDisplay()
 {
     CpuPath = false;
-    SDL_FreeSurface(Staging);
-    Staging = nullptr;
+    Staging.clear();
     if (ScaledTexture)
         SDL_DestroyTexture(ScaledTexture);
     if (FrameTexture)
@@ -385,6 +397,24 @@ static void PaceTo60()
     NextFrameAt += period;
 }
 
+// Red-lowest words to a 16-bit window's pixels, each channel keeping its top
+// bits as SDL's own conversion does. The shifts are the same for every
+// pixel, so the loop runs on vector registers.
+static void ConvertTo16(const uint32_t* from, int w, int h, const SDL_PixelFormat* f, uint8_t* to, int pitch)
+{
+    const uint32_t rLoss = f->Rloss, gLoss = f->Gloss, bLoss = f->Bloss;
+    const uint32_t rShift = f->Rshift, gShift = f->Gshift, bShift = f->Bshift;
+    for (int y = 0; y < h; y++) {
+        const uint32_t* in = from + size_t(y) * size_t(w);
+        auto* out = reinterpret_cast<uint16_t*>(to + size_t(y) * size_t(pitch));
+        for (int x = 0; x < w; x++) {
+            uint32_t p = in[x];
+            out[x] = uint16_t(((p & 0xffu) >> rLoss) << rShift | ((p >> 8 & 0xffu) >> gLoss) << gShift |
+                              ((p >> 16 & 0xffu) >> bLoss) << bShift);
+        }
+    }
+}
+
 // The software path: scale into the window's surface and hand the shown area
 // to the window system; the bars around it were drawn when the size was set.
 static void PresentToSurface(const uint32_t* pixels, int width, int height)
@@ -397,21 +427,21 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
     if (!surface || width != SurfacePlan.SourceW || height != SurfacePlan.SourceH || ShownArea.w != SurfacePlan.DestW ||
         ShownArea.h != SurfacePlan.DestH || ShownArea.x + ShownArea.w > surface->w || ShownArea.y + ShownArea.h > surface->h)
         return;
-    if (SixteenBit(surface->format->format)) {
-        if (!Staging || Staging->w != ShownArea.w || Staging->h != ShownArea.h)
-            return;
-        RunSharpScale(SurfacePlan, pixels, static_cast<uint8_t*>(Staging->pixels), Staging->pitch, true);
-        SDL_Rect to = ShownArea;
-        SDL_BlitSurface(Staging, nullptr, surface, &to);
+    bool sixteen = SixteenBit(surface->format->format);
+    if (sixteen && Staging.size() != size_t(ShownArea.w) * size_t(ShownArea.h))
+        return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return;
+    auto* origin = static_cast<uint8_t*>(surface->pixels) + size_t(ShownArea.y) * size_t(surface->pitch) +
+                   size_t(ShownArea.x) * surface->format->BytesPerPixel;
+    if (sixteen) {
+        RunSharpScale(SurfacePlan, pixels, reinterpret_cast<uint8_t*>(Staging.data()), ShownArea.w * 4, false);
+        ConvertTo16(Staging.data(), ShownArea.w, ShownArea.h, surface->format, origin, surface->pitch);
     } else {
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-            return;
-        auto* origin = static_cast<uint8_t*>(surface->pixels) + size_t(ShownArea.y) * size_t(surface->pitch) +
-                       size_t(ShownArea.x) * 4;
         RunSharpScale(SurfacePlan, pixels, origin, surface->pitch, SurfaceSwap);
-        if (SDL_MUSTLOCK(surface))
-            SDL_UnlockSurface(surface);
     }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
     PaceTo60();
     SDL_UpdateWindowSurfaceRects(Window, &ShownArea, 1);
     SDL_PumpEvents();
@@ -516,31 +546,37 @@ int DevicePollKeys(DeviceKey* out, int max)
 // own (the pacing to 60 Hz, the present, and the frame by which the show
 // draws a new slot after its time). The two latencies were measured as one
 // figure, sound minus picture at the show's flashes (tests/sync), with
-// PulseAudio and Xvfb. What the callback reports is kept under a lock held
-// only to copy three numbers.
-constexpr double ShownLatencyMs = 80.0; // picture latency less sound latency, beyond one buffer
+// PulseAudio and Xvfb.
+//
+// A callback that starts late (a busy machine keeps the audio thread
+// waiting) says nothing about when its frames play: the output still has the
+// previous buffer to play. So each callback gives one estimate of when the
+// output's frame 0 played (its start less the frames mixed before it), and
+// the clock uses the median of the last few: late starts and the bursts
+// after a stall move it only when most callbacks agree. The clock never runs
+// past the frames handed over, so a real stall stops it at once.
+constexpr double ShownLatencyMs = 58.0; // picture latency less sound latency, beyond one buffer
+constexpr int ReportsKept = 15;         // callbacks the clock's origin is the median of
 
-static std::mutex HeardLock;         // guards the callback's report below
-static double CallbackAtMs = -1;     // when the last callback began, -1 before the first
-static int64_t CallbackMixed = 0;    // frames mixed before it
-static int CallbackFrames = 0;       // frames it mixed
-static int64_t MixedFrames = 0;      // audio thread only: frames mixed since the output opened
-static int AudioRate = 44100;        // the output's rate
-static int LatencyFrames = 0;        // mixed but not yet heard when a callback begins
-static double LastHeardMs = 0;       // show thread: the sound clock never goes back
+static std::mutex HeardLock;             // guards the callbacks' reports; held only to copy them
+static double OriginMs[ReportsKept];     // per callback: its start less the time of the frames before it
+static int Reports = 0;                  // callbacks reported since the output opened
+static int64_t Delivered = 0;            // frames handed to the output so far
+static int64_t MixedFrames = 0;          // audio thread only: frames mixed since the output opened
+static int AudioRate = 44100;            // the output's rate
+static int LatencyFrames = 0;            // mixed but not yet heard when a callback begins
+static double LastHeardMs = 0;           // show thread: the sound clock never goes back
 
 static void SDLCALL AudioCallback(void*, Uint8* stream, int len)
 {
     double now = PreciseMillis();
     int frames = len / 4;
-    {
-        std::lock_guard<std::mutex> hold(HeardLock);
-        CallbackAtMs = now;
-        CallbackMixed = MixedFrames;
-        CallbackFrames = frames;
-    }
     Mixer(reinterpret_cast<int16_t*>(stream), frames);
+    std::lock_guard<std::mutex> hold(HeardLock);
+    OriginMs[Reports % ReportsKept] = now - double(MixedFrames) * 1000.0 / AudioRate;
+    ++Reports;
     MixedFrames += frames;
+    Delivered = MixedFrames;
 }
 
 bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix)
@@ -555,9 +591,8 @@ bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix)
     want.samples = Uint16(frames);
     want.callback = AudioCallback;
     Mixer = mix;
-    CallbackAtMs = -1;
-    CallbackMixed = MixedFrames = 0;
-    CallbackFrames = 0;
+    Reports = 0;
+    Delivered = MixedFrames = 0;
     LastHeardMs = 0;
     Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (Audio == 0) {
@@ -579,20 +614,22 @@ double DeviceAudioHeardMs()
 {
     if (!Audio)
         return -1;
-    double at;
-    int64_t mixed;
-    int frames;
+    double origins[ReportsKept];
+    int n;
+    int64_t delivered;
     {
         std::lock_guard<std::mutex> hold(HeardLock);
-        at = CallbackAtMs;
-        mixed = CallbackMixed;
-        frames = CallbackFrames;
+        n = std::min(Reports, ReportsKept);
+        std::copy(OriginMs, OriginMs + n, origins);
+        delivered = Delivered;
     }
-    if (at < 0)
+    if (n == 0)
         return LastHeardMs;
-    double heard = double(mixed - LatencyFrames) + (PreciseMillis() - at) * AudioRate / 1000.0;
-    heard = std::min(heard, double(mixed + frames - LatencyFrames));
-    LastHeardMs = std::max(LastHeardMs, heard * 1000.0 / AudioRate + ShownLatencyMs);
+    std::nth_element(origins, origins + n / 2, origins + n);
+    double latencyMs = double(LatencyFrames) * 1000.0 / AudioRate - ShownLatencyMs;
+    double heard = PreciseMillis() - origins[n / 2] - latencyMs;
+    heard = std::min(heard, double(delivered) * 1000.0 / AudioRate - latencyMs);
+    LastHeardMs = std::max(LastHeardMs, heard);
     return LastHeardMs;
 }
 
@@ -618,15 +655,15 @@ void DeviceUnlockAudio()
 }
 
 // Without any display the box fails at once; standard error always has it.
-// SDL shows the box from a child process, which a quit signal must not leave
-// behind.
 void DeviceMessage(const char* title, const char* text)
 {
+    MessageUp = true;
+    if (QuitAsked)
+        OsEndNow(1);
     std::fprintf(stderr, "%s: %s\n", title, text);
     std::fflush(stderr);
-    OsMessageShowing(true);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, Window);
-    OsMessageShowing(false);
+    MessageUp = false;
 }
 
 void DeviceExit(int status)

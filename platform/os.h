@@ -1,26 +1,31 @@
-// What the operating system does for the desktop and headless devices: the
-// process's standard streams, quit signals, sleeping, CPU time. One os_*.cpp
-// per system implements it (os_posix.cpp, os_windows.cpp); only device_*.cpp call it.
+// What differs between operating systems below the desktop and headless
+// devices and the capture tool. Exactly one of os_posix.cpp or os_windows.cpp
+// is linked into each executable that has them; the core never calls them.
 #pragma once
 #include <cstdint>
+#include <string>
 
-// The first step of main, before anything opens a file. Descriptors 0-2 are
-// made open (on the null device where the parent closed them), so no later
-// file or display connection is handed one of them and stray error text has
-// nowhere to go but there; SIGINT and SIGTERM are caught from here on.
-void OsStartProcess();
+// Descriptors 0-2 that the parent closed are opened on the null device, so
+// no file or display connection opened later is handed one of them (stray
+// error text would go into it). Call before anything opens a file.
+void OsOpenStandardStreams();
 
-bool OsQuitRequested(); // SIGINT or SIGTERM has arrived since OsStartProcess
+// onQuit runs when the user or the system asks the program to end (SIGINT or
+// SIGTERM; Ctrl+C, Ctrl+Break or a closing console). It may run in a signal
+// handler or on another thread: it only sets flags or calls OsEndNow.
+void OsCatchQuitRequests(void (*onQuit)());
 
-// Around a blocking message box that the window system shows from a child
-// process of ours: a quit signal while it is up ends that child and then the
-// program at once, with the status dismissing the box gives (1).
-void OsMessageShowing(bool showing);
+// Ends the process at once with `status`, ending first any child process the
+// program started through a library (SDL's message box is one on X11). Safe
+// in a signal handler.
+[[noreturn]] void OsEndNow(int status);
 
-// Sleeps ms, or less when a quit signal arrives meanwhile.
+// Sleeps ms; where the system allows, a quit request cuts it short.
 void OsSleepMs(int64_t ms);
 
-double OsCpuMs(); // user + system CPU time of the process so far, in ms
+double OsProcessCpuMs(); // user plus system CPU time of this process so far
+
+bool OsMakeDirectory(const std::string& path); // false unless it exists afterwards
 
 // For the desktop device. Makes onLost run when the X display's connection
 // breaks, through the Xlib SDL loaded; nothing where there is no X.

@@ -1,11 +1,9 @@
-// The operating system under the desktop and headless devices on Linux and
-// other POSIX systems: standard streams, signals, sleep, CPU time and the
-// Xlib SDL opened.
-#include "platform/os.h"
-
+// The POSIX side of os.h: standard streams, signals, /proc, nanosleep,
+// getrusage, mkdir and the Xlib SDL opened.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,13 +11,37 @@
 #include <cerrno>
 #include <csignal>
 
-static std::atomic<bool> QuitSignal{false};     // SIGINT or SIGTERM arrived
-static std::atomic<bool> MessageShowing{false}; // a message box is up
+#include "platform/os.h"
 
-// The box is a child process the window system library started; it would
-// outlive us. It is ended first, then the program, with the status OK
-// gives. Only calls that are safe in a signal handler.
-static void EndWaitingForBox()
+static void (*QuitHandler)() = nullptr;    // what a quit signal runs
+static std::atomic<bool> QuitArrived{false}; // a quit signal has arrived: sleeps end early
+
+// open returns the lowest free descriptor, and the ones below are open by
+// then, so each call fills the gap it was made for.
+void OsOpenStandardStreams()
+{
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
+static void OnQuitSignal(int)
+{
+    QuitArrived = true;
+    if (QuitHandler)
+        QuitHandler();
+}
+
+void OsCatchQuitRequests(void (*onQuit)())
+{
+    QuitHandler = onQuit;
+    std::signal(SIGINT, OnQuitSignal);
+    std::signal(SIGTERM, OnQuitSignal);
+}
+
+// SDL's message box on X11 is a child process that would outlive us: it is
+// ended first. Only calls that are safe in a signal handler.
+void OsEndNow(int status)
 {
     char path[48] = "/proc/self/task/", digits[16];
     int n = 0, at = 16;
@@ -44,40 +66,7 @@ static void EndWaitingForBox()
             child = 0;
         }
     }
-    _exit(1);
-}
-
-static void OnQuitSignal(int)
-{
-    if (MessageShowing)
-        EndWaitingForBox();
-    QuitSignal = true;
-}
-
-// A descriptor among 0-2 that the parent closed is opened on /dev/null. open
-// returns the lowest free descriptor, and the ones below are open by then,
-// so each call fills the gap it was made for.
-static void OpenStandardStreams()
-{
-    for (int fd = 0; fd <= 2; fd++)
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
-            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-}
-
-void OsStartProcess()
-{
-    std::signal(SIGINT, OnQuitSignal);
-    std::signal(SIGTERM, OnQuitSignal);
-    OpenStandardStreams();
-}
-
-bool OsQuitRequested() { return QuitSignal; }
-
-void OsMessageShowing(bool showing)
-{
-    MessageShowing = showing;
-    if (showing && QuitSignal)
-        EndWaitingForBox();
+    _exit(status);
 }
 
 void OsSleepMs(int64_t ms)
@@ -85,17 +74,24 @@ void OsSleepMs(int64_t ms)
     if (ms <= 0)
         return;
     timespec left{time_t(ms / 1000), long(ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR && !QuitSignal) {
+    while (nanosleep(&left, &left) != 0 && errno == EINTR && !QuitArrived) {
     }
 }
 
-double OsCpuMs()
+double OsProcessCpuMs()
 {
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
     auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
     return ms(use.ru_utime) + ms(use.ru_stime);
 }
+
+bool OsMakeDirectory(const std::string& path)
+{
+    struct stat st{};
+    return mkdir(path.c_str(), 0755) == 0 || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
 
 // Xlib is loaded by SDL (at run time in the static release), so its handler
 // is set through the library SDL already opened.

@@ -1,17 +1,13 @@
-// The Windows side of os.h: console control events, sleep, process times,
-// the console of the shell that started us, and the Direct3D adapter's kind.
+// The Windows side of os.h: console control events, process times, the
+// console of the shell that started us, and the Direct3D adapter's name.
 #include <windows.h>
 #include <dxgi.h>
 
-#include <atomic>
-#include <cstdint>
 #include <cstdio>
 
 #include "platform/os.h"
 
-static std::atomic<bool> QuitAsked{false}; // Ctrl+C, Ctrl+Break or a closing console arrived
-static std::atomic<bool> MessageUp{false}; // a message box is up
-static HANDLE QuitWake = nullptr;          // set with QuitAsked, so a sleep ends early
+static void (*QuitHandler)() = nullptr; // what a console control event runs
 
 // A GUI-subsystem program starts with no console: --help, --version and
 // --stats would print nowhere. Each of standard output and error that is
@@ -40,54 +36,56 @@ static bool AttachParentConsole()
 
 static const bool ConsoleAttached = AttachParentConsole(); // output now reaches the parent's console
 
+// Not done here: closed standard streams handing their descriptors to later
+// files were found and tested on POSIX systems only.
+void OsOpenStandardStreams() {}
+
 static BOOL WINAPI OnConsoleEvent(DWORD)
 {
-    // The message box is the program's own window here: there is no child
-    // to end, and TerminateProcess ends at once whatever thread holds a lock.
-    if (MessageUp)
-        TerminateProcess(GetCurrentProcess(), 1);
-    QuitAsked = true;
-    if (QuitWake)
-        SetEvent(QuitWake);
+    if (QuitHandler)
+        QuitHandler();
     return TRUE;
 }
 
-void OsStartProcess()
+void OsCatchQuitRequests(void (*onQuit)())
 {
     (void)ConsoleAttached;
-    // A GUI program has no standard handles to repair: the C runtime's
-    // streams simply write nowhere until a console is attached.
-    QuitWake = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    QuitHandler = onQuit;
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
-bool OsQuitRequested() { return QuitAsked; }
-
-void OsMessageShowing(bool showing)
+// The message box is the program's own window here: there is no child to
+// end. TerminateProcess ends at once, whatever thread holds the loader lock.
+void OsEndNow(int status)
 {
-    MessageUp = showing;
-    if (showing && QuitAsked)
-        TerminateProcess(GetCurrentProcess(), 1);
+    TerminateProcess(GetCurrentProcess(), UINT(status));
+    for (;;)
+        Sleep(INFINITE);
 }
 
-// The event the control handler sets cuts the wait short.
+// Console events arrive on a thread of their own and do not wake a Sleep:
+// the settle runs its course.
 void OsSleepMs(int64_t ms)
 {
-    if (ms <= 0)
-        return;
-    if (QuitWake)
-        WaitForSingleObject(QuitWake, DWORD(ms));
-    else
+    if (ms > 0)
         Sleep(DWORD(ms));
 }
 
-double OsCpuMs()
+double OsProcessCpuMs()
 {
     FILETIME created, ended, kernel, user;
     if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
-        return -1;
+        return 0;
     auto ms = [](const FILETIME& t) { return double(uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e4; };
     return ms(user) + ms(kernel);
+}
+
+bool OsMakeDirectory(const std::string& path)
+{
+    if (CreateDirectoryA(path.c_str(), nullptr))
+        return true;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 void OsCatchDisplayLoss(int (*)(void*)) {}

@@ -20,7 +20,7 @@ for signal in TERM INT; do
   # Blocked in opening the FIFO for writing: the audio device is not open yet.
   waiting=no
   for _ in $(seq 200); do
-    [ "$(cat "/proc/$pid/wchan" 2>/dev/null)" = wait_for_partner ] && { waiting=yes; break; }
+    case $(cat "/proc/$pid/wchan" 2>/dev/null) in wait_for_partner | fifo_open) waiting=yes; break ;; esac
     sleep 0.025
   done
   check "SIG$signal: start-up waits for the audio output" '[ $waiting = yes ]'

@@ -107,6 +107,11 @@ start_x_server 1280x1024 16
 check "16-bit: a screenshot of the disk intro" 'shoot "" "$work/16bit.png" 1280x960+0+32'
 [ -n "${QUILLMOOR_SHOT_DIR:-}" ] && cp "$work/16bit.png" "$QUILLMOOR_SHOT_DIR/"
 stop_x_server
+# The 24-bit picture with 5 or 6 bits a channel: every channel within 8 levels
+# (red and blue swapped, or a channel misplaced, is far more).
+largest=$(convert "$work/1280x1024-software.png" "$work/16bit.png" -compose difference -composite -separate \
+  -evaluate-sequence max -format '%[fx:round(maxima * 255)]' info:)
+check "16-bit: the 24-bit picture in 16 bits (channels differ by at most $largest levels)" '[ "$largest" -le 8 ]'
 if grep -q '^renderer=gpu/.*llvmpipe' "$work/stats-.txt"; then
   note "FAILED: 16-bit: the software path is taken ($(grep ^renderer= "$work/stats-.txt"))"
   fail=1

@@ -61,6 +61,9 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$bin" --window 1 2>"$work/err.
 pid=$!
 win=$(find_window)
 sleep 1
+# From the left edge: the window manager shrinks a window that would reach
+# past the screen's right edge (centred at x 480, 1200 wide would).
+xdotool windowmove "$win" 0 0
 xdotool windowsize "$win" 1200 480
 sleep 1
 shot "$win" "$work/wide.png"

@@ -211,8 +211,10 @@ TEST(Capture, SoundKeepsInStepWithTheFrames)
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     uint32_t dataBytes;
     std::memcpy(&dataBytes, wav.data() + 40, 4);
-    // Each presented frame pulls exactly its share of 44100 samples a second.
-    EXPECT_EQ(dataBytes, uint32_t(run.Rows.size() * 44100 / 60 * 4));
+    // Each presented frame pulls exactly its share of 44100 samples a second,
+    // after 1.5 frames of silence that hold the sound back as the picture's
+    // slot switch is held back.
+    EXPECT_EQ(dataBytes, uint32_t((run.Rows.size() * 44100 / 60 + 3 * 44100 / 120) * 4));
     EXPECT_EQ(wav.size(), 44u + dataBytes);
 }
 

@@ -41,7 +41,7 @@ ffmpeg -v error -copyts -i "$rec" -map 0:v \
   -vf "signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=$work/video.txt" -f null -
 ffmpeg -v error -copyts -i "$rec" -map 0:a -af \
   "pan=mono|c0=0.5*c0+0.5*c1,asetnsamples=n=44:p=0,astats=metadata=1:reset=1,ametadata=print:key=lavfi.astats.Overall.RMS_level:file=$work/audio.txt" \
-  -f null -
+  -f null - 2> >(grep -v 'non monotonically increasing dts' >&2)
 awk -v tb="$vbase" 'BEGIN {split(tb, q, "/")} /^frame:/{split($2, a, ":"); t = a[2] * q[1] / q[2]} /YAVG/{split($0, b, "="); printf "%.6f %s\n", t, b[2]}' \
   "$work/video.txt" > "$work/v"
 awk -v tb="$abase" 'BEGIN {split(tb, q, "/")} /^frame:/{split($2, a, ":"); t = a[2] * q[1] / q[2]} /RMS_level/{split($0, b, "=");

@@ -10,9 +10,11 @@
 # usage: calibrate.bash WORKDIR
 #   Needs DISPLAY (a 640x480 screen, e.g. from tests/desktop/x_server.bash)
 #   and the daemon of tests/sync/pulse_server.bash (PULSE_SERVER and
-#   pulse_monitor exported). Prints one av_offsets.bash line per flash, then
-#   `calibration_ms=X`, the median of the offsets. Exit 1 if fewer than
-#   three flashes were measured.
+#   pulse_monitor exported). Prints one av_offsets.bash line per flash (nine),
+#   then `calibration_ms=X`, the median of the offsets, and
+#   `calibration_spread_ms=Y`, their interquartile range (ffplay's own timing
+#   wanders on a busy machine: a wide spread says calibrate again). Exit 1 if
+#   fewer than three flashes were measured.
 set -eu
 work=${1:?work dir}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,8 +22,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 export pulse_monitor=${pulse_monitor:-quillmoor_null.monitor}
 clip=$work/calibration.mkv
 ffmpeg -v error -y \
-  -f lavfi -i "color=c=black:s=640x480:r=60:d=7,drawbox=x=0:y=0:w=iw:h=ih:c=white:t=fill:enable='gte(t,1)*lt(t,6)*lt(mod(t,1),0.1)'" \
-  -f lavfi -i "aevalsrc='0.7*sin(2*PI*880*t)*gte(t,1)*lt(t,6)*lt(mod(t,1),0.03)|0.7*sin(2*PI*880*t)*gte(t,1)*lt(t,6)*lt(mod(t,1),0.03)':s=44100:d=7" \
+  -f lavfi -i "color=c=black:s=640x480:r=60:d=11,drawbox=x=0:y=0:w=iw:h=ih:c=white:t=fill:enable='gte(t,1)*lt(t,10)*lt(mod(t,1),0.1)'" \
+  -f lavfi -i "aevalsrc='0.7*sin(2*PI*880*t)*gte(t,1)*lt(t,10)*lt(mod(t,1),0.03)|0.7*sin(2*PI*880*t)*gte(t,1)*lt(t,10)*lt(mod(t,1),0.03)':s=44100:d=11" \
   -c:v ffv1 -c:a pcm_s16le "$clip"
 trap 'stop_av_recording' EXIT
 start_av_recording "$work/calibration.nut"
@@ -34,3 +36,6 @@ awk -F'offset_ms=' '$2 != "none" {print $2}' "$work/calibration.txt" | sort -g >
 n=$(wc -l < "$work/calibration.sorted")
 [ "$n" -ge 3 ] || { echo "calibrate: only $n flashes measured" >&2; exit 1; }
 echo "calibration_ms=$(sed -n "$(( (n + 1) / 2 ))p" "$work/calibration.sorted")"
+q1=$(sed -n "$(( (n + 3) / 4 ))p" "$work/calibration.sorted")
+q3=$(sed -n "$(( (3 * n + 3) / 4 ))p" "$work/calibration.sorted")
+echo "calibration_spread_ms=$(awk -v a="$q1" -v b="$q3" 'BEGIN{printf "%.1f", b - a}')"

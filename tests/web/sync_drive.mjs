@@ -1,39 +1,65 @@
-// Plays the browser build for tests/web/sync_chromium.bash in a headful
-// Chromium on $DISPLAY, its sound going to $PULSE_SERVER:
+// Plays the browser build for tests/web/sync_browser.bash in a headful
+// browser on $DISPLAY, its sound going to $PULSE_SERVER:
 //
-//   node tests/web/sync_drive.mjs DIST
+//   node tests/web/sync_drive.mjs DIST [chromium|firefox]
 //
 // Clicks start, skips the disk intro and the loading phase with Space, stops
-// the page's renderer (SIGSTOP) for 3 s at about show time 5 s, then runs two
+// the page's processes (SIGSTOP) for 3 s at about show time 5 s, then runs two
 // busy loops until past the 53900 flash, and ends the show with Escape
-// (SYNC_QUIET=1: no stop, no busy loops).
+// (SYNC_QUIET=1: no stop, no busy loops; SYNC_ISOLATE=1: cross-origin
+// isolated, the ring in shared memory).
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
+import puppeteer from 'puppeteer-core';
 import { serve } from '../../tools/web/serve.mjs';
 import { sleep, waitFor } from './show_checks.mjs';
 
 const dist = resolve(process.argv[2]);
+const browserName = process.argv[3] || 'chromium';
 const Flags = ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--kiosk', '--window-position=0,0', '--window-size=640,480',
   '--autoplay-policy=no-user-gesture-required', '--disable-renderer-backgrounding'];
 
-function renderers(profile) {
-  const out = execFileSync('pgrep', ['-f', `type=renderer.*${profile}|${profile}.*type=renderer`], { encoding: 'utf8' });
-  return out.split('\n').filter(Boolean).map(Number);
+function pids(pattern) {
+  return execFileSync('pgrep', ['-f', pattern], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
+}
+
+// The processes that run the page: Chromium's renderers of this profile, or
+// every child of Firefox's main process (content, sound and the rest).
+function renderers(profile, browserPid) {
+  if (browserName === 'chromium')
+    return pids(`type=renderer.*${profile}|${profile}.*type=renderer`);
+  return execFileSync('pgrep', ['-P', String(browserPid)], { encoding: 'utf8' }).split('\n').filter(Boolean).map(Number);
+}
+
+// Full screen by the window itself (kiosk) at the screen's 640 x 480: the
+// picture fills the screen whether or not the page's request is granted.
+async function launch(profile) {
+  if (browserName === 'chromium') {
+    const context = await chromium.launchPersistentContext(profile, {
+      executablePath: '/usr/bin/chromium', headless: false, args: Flags, viewport: null,
+    });
+    const page = context.pages()[0] || await context.newPage();
+    return { page, pid: 0, close: () => context.close() };
+  }
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: false, userDataDir: profile,
+    defaultViewport: null, args: ['--kiosk', '--width=640', '--height=480'],
+    extraPrefsFirefox: { 'media.autoplay.default': 0, 'full-screen-api.allow-trusted-requests-only': false },
+  });
+  const page = (await browser.pages())[0] || await browser.newPage();
+  return { page, pid: browser.process().pid, close: () => browser.close() };
 }
 
 async function main() {
-  const server = await serve(dist);
-  const profile = mkdtempSync(join(tmpdir(), 'quillmoor-sync-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium', headless: false, args: Flags, viewport: null,
-  });
+  const server = await serve(dist, 0, { isolate: Boolean(process.env.SYNC_ISOLATE) });
+  const profile = mkdtempSync(join(tmpdir(), `quillmoor-sync-${browserName}-`));
+  const { page, pid, close } = await launch(profile);
   const busy = [];
   try {
-    const page = context.pages()[0] || await context.newPage();
     const d = { evaluate: (fn, arg) => page.evaluate(fn, arg) };
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     await waitFor(d, 'the start screen', () => document.getElementById('start-text').textContent === 'click to start',
@@ -44,7 +70,7 @@ async function main() {
     await sleep(800);
     await page.keyboard.press('Space'); // the loading phase: the show starts
     await sleep(5000);
-    const stopped = process.env.SYNC_QUIET ? [] : renderers(profile);
+    const stopped = process.env.SYNC_QUIET ? [] : renderers(profile, pid);
     for (const pid of stopped)
       process.kill(pid, 'SIGSTOP');
     console.log(`stopped renderers ${stopped.join(' ')} for 3 s`);
@@ -61,7 +87,7 @@ async function main() {
     await sleep(500);
   } finally {
     busy.forEach(b => b.kill());
-    await context.close();
+    await close();
     server.close();
     rmSync(profile, { recursive: true, force: true });
   }

@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
-# Run with bash: bash tests/web/sync_chromium.bash BUILD. The .bash name keeps
+# Run with bash: bash tests/web/sync_browser.bash BUILD [chromium|firefox]. The .bash name keeps
 # it out of ctest until the show's clock follows the device's sound clock
 # (DeviceAudioHeardMs); before that it measures the wall clock's drift.
 # SYNC_QUIET=1 measures without the stop and the busy loops.
 #
 # The browser build's picture and sound on one clock, measured from what a
-# viewer sees and hears: headful Chromium full screen on a 640x480 Xvfb, its
-# sound on a PulseAudio daemon of our own, screen and monitor recorded by one
-# ffmpeg (tests/sync/). The renderer is stopped for 3 s at show time 5 s and
+# viewer sees and hears: headful Chromium (or Firefox ESR) full screen on a
+# 640x480 Xvfb, its sound on a PulseAudio daemon of our own, screen and monitor recorded by one
+# ffmpeg (tests/sync/). The page's process is stopped for 3 s at show time 5 s and
 # two busy loops run from then on; at the 23700, 27600 and 53900 flashes the
 # sound must come within 50 ms of the picture, after taking off the
 # recording pipeline's own offset (its calibration clip).
 set -euo pipefail
 build=$(cd "$1" && pwd)
+browser=${2:-chromium}
 here=$(cd "$(dirname "$0")" && pwd)
 source=${QUILLMOOR_SOURCE:-$here/../..}
 dist=$source/dist/web
 sync=$source/tests/sync
-for need in "$dist/quillmoor.wasm" "$here/node_modules/playwright-core" /usr/bin/chromium /usr/bin/Xvfb \
+for need in "$dist/quillmoor.wasm" "$here/node_modules/playwright-core" "$here/node_modules/puppeteer-core" \
+  /usr/bin/chromium /usr/bin/firefox-esr /usr/bin/Xvfb \
   /usr/bin/pulseaudio /usr/bin/ffmpeg /usr/bin/ffplay "$sync/av_record.bash"; do
   if [ ! -e "$need" ]; then
     echo "skipped: $need missing (make web and make test provide it)"
@@ -42,7 +44,7 @@ bash "$sync/calibrate.bash" "$work" > "$work/calibration.out"
 calibration=$(sed -n 's/^calibration_ms=//p' "$work/calibration.out")
 echo "calibration_ms=$calibration"
 start_av_recording "$work/show.nut"
-node "$here/sync_drive.mjs" "$dist"
+node "$here/sync_drive.mjs" "$dist" "$browser"
 stop_av_recording
 bash "$sync/av_offsets.bash" "$work/show.nut" 23700 27600 53900 | tee "$work/offsets.txt"
 status=0
