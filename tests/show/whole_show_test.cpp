@@ -42,10 +42,17 @@ static std::string Capture()
     return dir.substr(0, dir.rfind('/')) + "/quillmoor-capture";
 }
 
+// A folder of this process's own: two suites running at once on one machine
+// must not finish each other's files.
+static std::string ScratchDir(const std::string& name)
+{
+    return testing::TempDir() + name + "-" + std::to_string(getpid());
+}
+
 static ShowRun RunCapture(const std::string& name, const std::string& args)
 {
     ShowRun run;
-    run.Dir = testing::TempDir() + "show-" + name;
+    run.Dir = ScratchDir("show-" + name);
     std::string cmd = "mkdir -p '" + run.Dir + "' && '" + Capture() + "' --frames-csv '" + run.Dir +
                       "/f.csv' --out '" + run.Dir + "' " + args + " > '" + run.Dir + "/out.txt' 2>&1";
     int rc = std::system(cmd.c_str());
@@ -204,7 +211,7 @@ static std::string Slurp(const std::string& path)
 
 TEST(Capture, SoundKeepsInStepWithTheFrames)
 {
-    ShowRun run = RunCapture("audio", "--keys escape@3000 --audio '" + testing::TempDir() + "show-audio/a.wav'");
+    ShowRun run = RunCapture("audio", "--keys escape@3000 --audio '" + ScratchDir("show-audio") + "/a.wav'");
     ASSERT_EQ(run.Status, 0);
     std::string wav = Slurp(run.Dir + "/a.wav");
     ASSERT_GT(wav.size(), 44u);
@@ -220,7 +227,7 @@ TEST(Capture, SoundKeepsInStepWithTheFrames)
 
 TEST(Capture, VideoHoldsPictureAndSound)
 {
-    ShowRun run = RunCapture("video", "--keys escape@2000 --video '" + testing::TempDir() + "show-video/v.mp4'");
+    ShowRun run = RunCapture("video", "--keys escape@2000 --video '" + ScratchDir("show-video") + "/v.mp4'");
     ASSERT_EQ(run.Status, 0);
     std::string probe = run.Dir + "/probe.txt";
     std::string cmd = "ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 '" + run.Dir +
@@ -233,7 +240,7 @@ TEST(Capture, VideoHoldsPictureAndSound)
 
 TEST(Capture, DumpAssetsWritesEveryCatalogueFile)
 {
-    std::string dir = testing::TempDir() + "dump";
+    std::string dir = ScratchDir("dump");
     std::ostringstream cmd;
     cmd << "'" << Capture() << "' --dump-assets '" << dir << "'";
     ASSERT_EQ(std::system(cmd.str().c_str()), 0);
