@@ -53,8 +53,8 @@ struct BlendOp
     uint32_t Intensity, Inverse;
     uint32_t Pixel(uint32_t s, uint32_t d) const
     {
-        uint32_t mixed =
-            MixPixel((s & 0xff00ff) * Intensity + 0x7f007f, ((s >> 8) & 0xff) * Intensity + 0x7f, d, Inverse);
+        uint32_t mixed
+            = MixPixel((s & 0xff00ff) * Intensity + 0x7f007f, ((s >> 8) & 0xff) * Intensity + 0x7f, d, Inverse);
         return (s >> 24) ? mixed : d;
     }
 };
@@ -95,8 +95,8 @@ int32_t SourceRowOffset(int64_t L, int64_t displaySize, int32_t w, int32_t h)
 }
 
 // Fills ColumnTable and RowTable for quarter turn q; false when nothing shows.
-bool PlanAxisBlit(const Sprite& sp, int x, int y, int64_t dw, int64_t dh, bool mirrorX, bool mirrorY, int q,
-                  AxisBlit& plan)
+bool PlanAxisBlit(
+    const Sprite& sp, int x, int y, int64_t dw, int64_t dh, bool mirrorX, bool mirrorY, int q, AxisBlit& plan)
 {
     int64_t cx2 = 2 * int64_t(x) + dw, cy2 = 2 * int64_t(y) + dh;
     int64_t screenW = (q & 1) ? dh : dw, screenH = (q & 1) ? dw : dh;
@@ -169,7 +169,7 @@ void RunAxisOpaque(const uint32_t* pixels, const AxisBlit& plan)
         }
         const uint32_t* row = pixels + RowTable[py];
         for (int px = plan.X0; px < plan.X1; ++px)
-            dst[px] = OpaqueOp{}.Pixel(row[ColumnTable[px]], 0);
+            dst[px] = OpaqueOp {}.Pixel(row[ColumnTable[px]], 0);
     }
 }
 
@@ -188,9 +188,9 @@ struct Span
 Span SolveSpan(double f0, double d, double limit)
 {
     if (d == 0.0)
-        return (f0 >= 0.0 && f0 < limit) ? Span{-1e18, 1e18} : Span{1.0, 0.0};
+        return (f0 >= 0.0 && f0 < limit) ? Span { -1e18, 1e18 } : Span { 1.0, 0.0 };
     double a = (0.0 - f0) / d, b = (limit - f0) / d;
-    return a < b ? Span{a, b} : Span{b, a};
+    return a < b ? Span { a, b } : Span { b, a };
 }
 
 // Smoothing: bilinear over the opaque ones of the four source pixels around
@@ -205,9 +205,9 @@ inline uint32_t SmoothSample(const uint32_t* top, int32_t w, int32_t h, int64_t 
     uint32_t wu = uint32_t(u >> 24) & 0xff, wv = uint32_t(v >> 24) & 0xff;
     int32_t x0 = std::max(int32_t(u >> 32), 0), y0 = std::max(int32_t(v >> 32), 0);
     int32_t x1 = std::min(int32_t(u >> 32) + 1, w - 1), y1 = std::min(int32_t(v >> 32) + 1, h - 1);
-    const uint32_t p[4] = {top[x0 - int64_t(y0) * w], top[x1 - int64_t(y0) * w], top[x0 - int64_t(y1) * w],
-                           top[x1 - int64_t(y1) * w]};
-    const uint32_t weight[4] = {(256 - wu) * (256 - wv), wu * (256 - wv), (256 - wu) * wv, wu * wv};
+    const uint32_t p[4] = { top[x0 - int64_t(y0) * w], top[x1 - int64_t(y0) * w], top[x0 - int64_t(y1) * w],
+        top[x1 - int64_t(y1) * w] };
+    const uint32_t weight[4] = { (256 - wu) * (256 - wv), wu * (256 - wv), (256 - wu) * wv, wu * wv };
     uint32_t r = 0, g = 0, b = 0, total = 0;
     for (int k = 0; k < 4; ++k) {
         uint32_t wk = (p[k] >> 24) ? weight[k] : 0u;
@@ -222,8 +222,8 @@ inline uint32_t SmoothSample(const uint32_t* top, int32_t w, int32_t h, int64_t 
 }
 
 template <bool Smooth, class Op>
-void RunTurnedBlit(const Sprite& sp, int x, int y, double dw, double dh, bool mirrorX, bool mirrorY,
-                   double degrees, Op op)
+void RunTurnedBlit(
+    const Sprite& sp, int x, int y, double dw, double dh, bool mirrorX, bool mirrorY, double degrees, Op op)
 {
     double radians = degrees * 0.017453292519943295;
     double c = std::cos(radians), s = std::sin(radians);
@@ -303,7 +303,7 @@ template <class Op> void BlitWith(const Sprite& sp, int x, int y, Op op, bool op
 void BlitOpaque(SpriteHandle s, int x, int y)
 {
     if (const Sprite* sp = FindSprite(s))
-        BlitWith(*sp, x, y, OpaqueOp{}, true);
+        BlitWith(*sp, x, y, OpaqueOp {}, true);
 }
 
 void BlitBlended(SpriteHandle s, int x, int y, int intensity)
@@ -312,11 +312,11 @@ void BlitBlended(SpriteHandle s, int x, int y, int intensity)
     if (!sp || intensity <= 0)
         return;
     if (intensity >= 255) {
-        BlitWith(*sp, x, y, CopyOp{}, false);
+        BlitWith(*sp, x, y, CopyOp {}, false);
         return;
     }
     uint32_t i = uint32_t(intensity);
-    BlitWith(*sp, x, y, BlendOp{i, 255 - i}, false);
+    BlitWith(*sp, x, y, BlendOp { i, 255 - i }, false);
 }
 
 void BlitBlendedTint(SpriteHandle s, int x, int y, int intensity, Color tint)
@@ -327,5 +327,5 @@ void BlitBlendedTint(SpriteHandle s, int x, int y, int intensity, Color tint)
     uint32_t i = uint32_t(std::min(intensity, 255));
     // At 255 the frame's share is 0 and the result is the tint itself.
     uint32_t rb = (tint & 0xff00ff) * i + 0x7f007f, g = ((tint >> 8) & 0xff) * i + 0x7f;
-    BlitWith(*sp, x, y, TintOp{rb, g, 255 - i}, false);
+    BlitWith(*sp, x, y, TintOp { rb, g, 255 - i }, false);
 }

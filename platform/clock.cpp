@@ -23,7 +23,7 @@ static double MonotonicAnchor = 0;   // DeviceMillis() then
 static double SoundOrigin = 0;       // picture clock when the sound took over
 static double HeardOrigin = -1;      // DeviceAudioHeardMs() then; <0: no sound clock
 static double LastMillis = 0;        // the last value given: the clock never goes back
-static SoundClockFigures Figures{};  // for --stats
+static SoundClockFigures Figures {}; // for --stats
 static bool PictureWasAhead = false; // the picture is held for a sound that stands still
 static double HeldAtSound = 0;       // the sound clock when that hold began
 

@@ -10,28 +10,28 @@
 #include "platform/device_headless.h"
 #include "platform/os.h"
 
-static int Fps = 60;                       // virtual frames per second
-static int64_t ClockBase = 0;              // added to the clock (tests set it)
-static int64_t SleptMs = 0;                // all SleepMs so far
-static int64_t PresentedFrames = 0;        // frames presented so far
-static uint64_t Seed = 1;                  // DeviceRandomSeed
+static int Fps = 60;                            // virtual frames per second
+static int64_t ClockBase = 0;                   // added to the clock (tests set it)
+static int64_t SleptMs = 0;                     // all SleepMs so far
+static int64_t PresentedFrames = 0;             // frames presented so far
+static uint64_t Seed = 1;                       // DeviceRandomSeed
 static std::vector<HeadlessKeyEvent> KeyScript; // scripted keys, by time
-static size_t KeyScriptNext = 0;           // first script event not yet delivered
-static int64_t KeyDownFrame[256];        // frame count when a scripted key went down
-static std::vector<DeviceKey> PushedKeys;  // keys pushed by tests
+static size_t KeyScriptNext = 0;                // first script event not yet delivered
+static int64_t KeyDownFrame[256];               // frame count when a scripted key went down
+static std::vector<DeviceKey> PushedKeys;       // keys pushed by tests
 static HeadlessFrameHook FrameHook = nullptr;
 static HeadlessExitHook ExitHook = nullptr;
 static void (*CloseHook)() = nullptr;
-static DeviceMixFn Mixer = nullptr;        // set while audio is open
+static DeviceMixFn Mixer = nullptr; // set while audio is open
 static bool FailAudio = false, FailFullScreen = false;
-static bool KeepAudio = false;             // keep every mixed sample
-static std::vector<int16_t> AudioKept;     // interleaved stereo
-static int64_t AudioFramesPulled = 0;      // sample frames mixed so far
-static std::atomic<bool> QuitAsked{false}; // SIGINT, SIGTERM or HeadlessRequestQuit
-static int64_t AudioOpenedAt = -1;         // AudioFramesPulled at DeviceOpenAudio; -1 while closed
-static int64_t AudioStalledAt = -1;        // frames heard when a test stalled the output, or -1
-static int64_t AudioStalledFrames = 0;     // frames pulled while stalled: never heard by the clock
-static bool DelayKeptAudio = false;        // the kept sound starts late by the switch lag
+static bool KeepAudio = false;                // keep every mixed sample
+static std::vector<int16_t> AudioKept;        // interleaved stereo
+static int64_t AudioFramesPulled = 0;         // sample frames mixed so far
+static std::atomic<bool> QuitAsked { false }; // SIGINT, SIGTERM or HeadlessRequestQuit
+static int64_t AudioOpenedAt = -1;            // AudioFramesPulled at DeviceOpenAudio; -1 while closed
+static int64_t AudioStalledAt = -1;           // frames heard when a test stalled the output, or -1
+static int64_t AudioStalledFrames = 0;        // frames pulled while stalled: never heard by the clock
+static bool DelayKeptAudio = false;           // the kept sound starts late by the switch lag
 
 void HeadlessSetFps(int fps) { Fps = fps > 0 ? fps : 60; }
 void HeadlessSetSeed(uint64_t seed) { Seed = seed; }
@@ -42,7 +42,7 @@ void HeadlessScheduleKeys(const std::vector<HeadlessKeyEvent>& events)
     KeyScript = events;
     KeyScriptNext = 0;
 }
-void HeadlessPushKey(int key, bool down) { PushedKeys.push_back({key, down}); }
+void HeadlessPushKey(int key, bool down) { PushedKeys.push_back({ key, down }); }
 void HeadlessSetFrameHook(HeadlessFrameHook hook) { FrameHook = hook; }
 void HeadlessSetExitHook(HeadlessExitHook hook) { ExitHook = hook; }
 void HeadlessSetCloseHook(void (*hook)()) { CloseHook = hook; }
@@ -147,7 +147,7 @@ int DevicePollKeys(DeviceKey* out, int max)
             break;
         if (e.Down)
             KeyDownFrame[e.Key & 255] = PresentedFrames;
-        out[n++] = {e.Key, e.Down};
+        out[n++] = { e.Key, e.Down };
         KeyScriptNext++;
     }
     size_t taken = 0;
@@ -184,8 +184,8 @@ double DeviceAudioHeardMs()
     int64_t frames = AudioStalledAt >= 0 ? AudioStalledAt : FramesHeard();
     return double(frames) * 1000.0 / 44100.0;
 }
-void DeviceLockAudio() {}
-void DeviceUnlockAudio() {}
+void DeviceLockAudio() { }
+void DeviceUnlockAudio() { }
 
 void DeviceMessage(const char* title, const char* text) { std::fprintf(stderr, "%s: %s\n", title, text); }
 

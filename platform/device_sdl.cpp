@@ -28,17 +28,17 @@ static bool Paced = true;                    // sleep to 60 Hz ourselves
 static double NextFrameAt = 0;               // ms, when pacing
 static SDL_AudioDeviceID Audio = 0;
 static DeviceMixFn Mixer = nullptr;
-static bool CpuPath = false;                 // frames go through the CPU scaler into the window's surface
-static SharpScalePlan SurfacePlan;           // its tables for the shown area
-static bool SurfaceSwap = false;             // the surface keeps blue in the lowest byte
-static std::vector<uint32_t> Staging;        // 32-bit shown area for a 16-bit window, converted once per frame
-static char RendererName[96] = "none";       // path/driver/GL renderer, for --stats
-static char DriverName[80] = "forced";       // driver/GL renderer, no spaces; "forced" when none was made
-static int RefreshHz = 0;                    // the display's own report, 0 when it gives none
-static std::atomic<bool> QuitAsked{false};   // SIGINT or SIGTERM (Ctrl+C, ...) arrived
-static std::atomic<bool> MessageUp{false};   // a message box is showing
-static double GpuPresentCost[16];            // ms each of the first renderer presents cost, pacing left out
-static int GpuPresentsTimed = 0;             // how many of them were taken so far
+static bool CpuPath = false;                  // frames go through the CPU scaler into the window's surface
+static SharpScalePlan SurfacePlan;            // its tables for the shown area
+static bool SurfaceSwap = false;              // the surface keeps blue in the lowest byte
+static std::vector<uint32_t> Staging;         // 32-bit shown area for a 16-bit window, converted once per frame
+static char RendererName[96] = "none";        // path/driver/GL renderer, for --stats
+static char DriverName[80] = "forced";        // driver/GL renderer, no spaces; "forced" when none was made
+static int RefreshHz = 0;                     // the display's own report, 0 when it gives none
+static std::atomic<bool> QuitAsked { false }; // SIGINT or SIGTERM (Ctrl+C, ...) arrived
+static std::atomic<bool> MessageUp { false }; // a message box is showing
+static double GpuPresentCost[16];             // ms each of the first renderer presents cost, pacing left out
+static int GpuPresentsTimed = 0;              // how many of them were taken so far
 
 int64_t DeviceMillis()
 {
@@ -70,8 +70,8 @@ double DeviceCpuMs() { return OsProcessCpuMs(); }
 
 uint64_t DeviceRandomSeed()
 {
-    return uint64_t(std::chrono::system_clock::now().time_since_epoch().count()) ^
-           uint64_t(Clock::now().time_since_epoch().count());
+    return uint64_t(std::chrono::system_clock::now().time_since_epoch().count())
+        ^ uint64_t(Clock::now().time_since_epoch().count());
 }
 
 // Any exit() (a library's error handler included) runs this before the
@@ -135,7 +135,12 @@ static bool StartVideo()
 // the CPU scales into the window's own surface, which costs about what moving
 // the pixels costs. QUILLMOOR_PRESENT=gpu or =software forces a path (tests
 // compare the two pictures).
-enum class PathAsked { Either, Gpu, Cpu };
+enum class PathAsked
+{
+    Either,
+    Gpu,
+    Cpu
+};
 
 static PathAsked AskedPath()
 {
@@ -151,7 +156,7 @@ static PathAsked AskedPath()
 // when no GPU stands behind it.
 static bool NameRenderer()
 {
-    SDL_RendererInfo info{};
+    SDL_RendererInfo info {};
     SDL_GetRendererInfo(Renderer, &info);
     const char* gl = nullptr;
     if (info.name && std::strncmp(info.name, "opengl", 6) == 0) {
@@ -165,8 +170,8 @@ static bool NameRenderer()
             *c = '_';
     bool software = (info.flags & SDL_RENDERER_SOFTWARE) || (info.name && std::strcmp(info.name, "software") == 0);
     bool direct3d = info.name && std::strncmp(info.name, "direct3d", 8) == 0;
-    return software || (gl && (std::strstr(gl, "llvmpipe") || std::strstr(gl, "softpipe"))) ||
-           (direct3d && OsSoftwareAdapter());
+    return software || (gl && (std::strstr(gl, "llvmpipe") || std::strstr(gl, "softpipe")))
+        || (direct3d && OsSoftwareAdapter());
 }
 
 // The scaler writes 32-bit words with red or blue lowest. A 16-bit window
@@ -209,7 +214,7 @@ static void FitShownArea()
     else
         SDL_GetRendererOutputSize(Renderer, &w, &h);
     ShownRect fit = FitFourThree(w, h);
-    ShownArea = {fit.X, fit.Y, fit.W, fit.H};
+    ShownArea = { fit.X, fit.Y, fit.W, fit.H };
     if (CpuPath) {
         FitSurface();
         return;
@@ -281,8 +286,8 @@ static bool UseRenderer()
     SDL_RendererInfo info;
     SDL_DisplayMode mode;
     bool hasVsync = SDL_GetRendererInfo(Renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-    bool sixty = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(Window), &mode) == 0 && mode.refresh_rate >= 59 &&
-                 mode.refresh_rate <= 61;
+    bool sixty = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(Window), &mode) == 0 && mode.refresh_rate >= 59
+        && mode.refresh_rate <= 61;
     Paced = !(hasVsync && sixty);
     RefreshHz = mode.refresh_rate;
     // Two clocks would beat against each other: when pacing, the renderer must not wait as well.
@@ -337,7 +342,7 @@ static bool OpenViewerWindow(const char* title, int scale, bool vsync)
         while (scale > 1 && (640 * scale > usable.w || 480 * scale > usable.h))
             scale--;
     Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!Window || !MakePresentPath(vsync)) {
         DestroyDisplay();
         return false;
@@ -358,8 +363,8 @@ bool DeviceOpenDisplay(const char* title, DeviceDisplayRequest request)
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
         return false;
-    Window = SDL_CreateWindow(title, 0, 0, desktop.w, desktop.h,
-                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    Window = SDL_CreateWindow(
+        title, 0, 0, desktop.w, desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (!Window || !MakePresentPath(vsync)) {
         DestroyDisplay();
         return false;
@@ -409,8 +414,8 @@ static void ConvertTo16(const uint32_t* from, int w, int h, const SDL_PixelForma
         auto* out = reinterpret_cast<uint16_t*>(to + size_t(y) * size_t(pitch));
         for (int x = 0; x < w; x++) {
             uint32_t p = in[x];
-            out[x] = uint16_t(((p & 0xffu) >> rLoss) << rShift | ((p >> 8 & 0xffu) >> gLoss) << gShift |
-                              ((p >> 16 & 0xffu) >> bLoss) << bShift);
+            out[x] = uint16_t(((p & 0xffu) >> rLoss) << rShift | ((p >> 8 & 0xffu) >> gLoss) << gShift
+                | ((p >> 16 & 0xffu) >> bLoss) << bShift);
         }
     }
 }
@@ -424,16 +429,17 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
         FitShownArea(); // resized since the last poll: a new surface, and new tables for it
         surface = SDL_GetWindowSurface(Window);
     }
-    if (!surface || width != SurfacePlan.SourceW || height != SurfacePlan.SourceH || ShownArea.w != SurfacePlan.DestW ||
-        ShownArea.h != SurfacePlan.DestH || ShownArea.x + ShownArea.w > surface->w || ShownArea.y + ShownArea.h > surface->h)
+    if (!surface || width != SurfacePlan.SourceW || height != SurfacePlan.SourceH || ShownArea.w != SurfacePlan.DestW
+        || ShownArea.h != SurfacePlan.DestH || ShownArea.x + ShownArea.w > surface->w
+        || ShownArea.y + ShownArea.h > surface->h)
         return;
     bool sixteen = SixteenBit(surface->format->format);
     if (sixteen && Staging.size() != size_t(ShownArea.w) * size_t(ShownArea.h))
         return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
-    auto* origin = static_cast<uint8_t*>(surface->pixels) + size_t(ShownArea.y) * size_t(surface->pitch) +
-                   size_t(ShownArea.x) * surface->format->BytesPerPixel;
+    auto* origin = static_cast<uint8_t*>(surface->pixels) + size_t(ShownArea.y) * size_t(surface->pitch)
+        + size_t(ShownArea.x) * surface->format->BytesPerPixel;
     if (sixteen) {
         RunSharpScale(SurfacePlan, pixels, reinterpret_cast<uint8_t*>(Staging.data()), ShownArea.w * 4, false);
         ConvertTo16(Staging.data(), ShownArea.w, ShownArea.h, surface->format, origin, surface->pitch);
@@ -481,7 +487,7 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
     if (SDL_LockTexture(FrameTexture, nullptr, &texels, &pitch) == 0) {
         for (int y = 0; y < height; y++)
             std::memcpy(static_cast<uint8_t*>(texels) + size_t(y) * pitch, pixels + size_t(height - 1 - y) * width,
-                        size_t(width) * 4);
+                size_t(width) * 4);
         SDL_UnlockTexture(FrameTexture);
     }
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
@@ -522,13 +528,13 @@ int DevicePollKeys(DeviceKey* out, int max)
     SDL_Event e;
     while (n < max && SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) {
-            out[n++] = {27, true}; // closing the window ends the show like Escape
+            out[n++] = { 27, true }; // closing the window ends the show like Escape
         } else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat) {
             int k = KeyCode(e.key.keysym.sym);
             if (k >= 0)
-                out[n++] = {k, e.type == SDL_KEYDOWN};
-        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
-                   (Renderer || CpuPath)) {
+                out[n++] = { k, e.type == SDL_KEYDOWN };
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED
+            && (Renderer || CpuPath)) {
             FitShownArea();
         } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED && CpuPath) {
             SDL_UpdateWindowSurface(Window); // the black bars too, which frames never touch
@@ -536,7 +542,6 @@ int DevicePollKeys(DeviceKey* out, int max)
     }
     return n;
 }
-
 
 // ---- audio and the sound clock ------------------------------------------------
 // The callback asks for frames when the output has room for a buffer. The
@@ -558,14 +563,14 @@ int DevicePollKeys(DeviceKey* out, int max)
 constexpr double ShownLatencyMs = 58.0; // picture latency less sound latency, beyond one buffer
 constexpr int ReportsKept = 15;         // callbacks the clock's origin is the median of
 
-static std::mutex HeardLock;             // guards the callbacks' reports; held only to copy them
-static double OriginMs[ReportsKept];     // per callback: its start less the time of the frames before it
-static int Reports = 0;                  // callbacks reported since the output opened
-static int64_t Delivered = 0;            // frames handed to the output so far
-static int64_t MixedFrames = 0;          // audio thread only: frames mixed since the output opened
-static int AudioRate = 44100;            // the output's rate
-static int LatencyFrames = 0;            // mixed but not yet heard when a callback begins
-static double LastHeardMs = 0;           // show thread: the sound clock never goes back
+static std::mutex HeardLock;         // guards the callbacks' reports; held only to copy them
+static double OriginMs[ReportsKept]; // per callback: its start less the time of the frames before it
+static int Reports = 0;              // callbacks reported since the output opened
+static int64_t Delivered = 0;        // frames handed to the output so far
+static int64_t MixedFrames = 0;      // audio thread only: frames mixed since the output opened
+static int AudioRate = 44100;        // the output's rate
+static int LatencyFrames = 0;        // mixed but not yet heard when a callback begins
+static double LastHeardMs = 0;       // show thread: the sound clock never goes back
 
 static void SDLCALL AudioCallback(void*, Uint8* stream, int len)
 {
@@ -584,7 +589,7 @@ bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    SDL_AudioSpec want{}, have{};
+    SDL_AudioSpec want {}, have {};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;

@@ -81,7 +81,7 @@ int DevicePollKeys(DeviceKey* out, int max)
     int n = 0;
     int event;
     while (n < max && (event = WebNextKey()) >= 0)
-        out[n++] = {event >> 1, (event & 1) != 0};
+        out[n++] = { event >> 1, (event & 1) != 0 };
     return n;
 }
 
@@ -104,8 +104,8 @@ void DeviceCloseAudio()
 double DeviceAudioHeardMs() { return Mixer ? WebAudioHeardMs() : -1; }
 
 // The mixer runs on this thread, between the show's waits: nothing to lock.
-void DeviceLockAudio() {}
-void DeviceUnlockAudio() {}
+void DeviceLockAudio() { }
+void DeviceUnlockAudio() { }
 
 void DeviceMessage(const char* title, const char* text)
 {
@@ -114,7 +114,7 @@ void DeviceMessage(const char* title, const char* text)
 }
 
 // A page has no signals, no standard streams to guard and no CPU clock.
-void DeviceStartProcess() {}
+void DeviceStartProcess() { }
 bool DeviceQuitRequested() { return false; }
 double DeviceCpuMs() { return -1; }
 const char* DeviceRendererName() { return "web/canvas"; }

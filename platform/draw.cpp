@@ -11,14 +11,14 @@
 constexpr DrawTarget FrameTargetId = -1;
 constexpr int GradientMode = 64;
 
-static DrawTarget OpenTarget = 0;    // target of the open pass, 0 when none
-static uint32_t* TargetPixels = nullptr; // its words, bottom row first
+static DrawTarget OpenTarget = 0;             // target of the open pass, 0 when none
+static uint32_t* TargetPixels = nullptr;      // its words, bottom row first
 static int TargetWidth = 0, TargetHeight = 0; // its pixel size
-static bool TargetIsSprite = false;  // sprites keep alpha, the frame does not
-static Color TargetKey = 0;          // the sprite's key, so writes keep alpha honest
-static Color PenColor = 0xffffff;    // default colour of segments; gradient end
-static Color BackColor = 0;          // gradient start
-static int DrawMode = 0;             // 0 plain, 64 gradient
+static bool TargetIsSprite = false;           // sprites keep alpha, the frame does not
+static Color TargetKey = 0;                   // the sprite's key, so writes keep alpha honest
+static Color PenColor = 0xffffff;             // default colour of segments; gradient end
+static Color BackColor = 0;                   // gradient start
+static int DrawMode = 0;                      // 0 plain, 64 gradient
 static int GradientX1 = 0, GradientY1 = 0, GradientX2 = 0, GradientY2 = 0; // gradient ends
 
 DrawTarget SpriteTarget(SpriteHandle s) { return FindSprite(s) ? s : 0; }

@@ -23,11 +23,11 @@ constexpr uint32_t GenerationLimit = 0x7fff;
 
 struct Sound
 {
-    std::vector<int16_t> Samples; // interleaved stereo at 44100 Hz
+    std::vector<int16_t> Samples;                 // interleaved stereo at 44100 Hz
     std::shared_ptr<const ResampleSource> Source; // instead of Samples: converted while it plays
-    int Volume = 100;             // 0..100
-    int Channel = -1;             // channel it was last started on, or -1
-    uint32_t Generation = 0;      // bumped at release so old handles stop matching
+    int Volume = 100;                             // 0..100
+    int Channel = -1;                             // channel it was last started on, or -1
+    uint32_t Generation = 0;                      // bumped at release so old handles stop matching
     bool Live = false;
 };
 
@@ -35,24 +35,24 @@ struct Sound
 // freed or resized while a channel plays it (release halts first).
 struct Channel
 {
-    const int16_t* Samples = nullptr; // interleaved stereo
+    const int16_t* Samples = nullptr;       // interleaved stereo
     const ResampleSource* Source = nullptr; // or this, converted a chunk at a time
-    int64_t Frames = 0;               // length in sample frames
-    int64_t Position = 0;             // next frame to mix; negative: silence first
-    int32_t Factor = 128;             // volume x 128 / 100
-    SoundHandle Owner = 0;            // the sound playing here, 0 when free
+    int64_t Frames = 0;                     // length in sample frames
+    int64_t Position = 0;                   // next frame to mix; negative: silence first
+    int32_t Factor = 128;                   // volume x 128 / 100
+    SoundHandle Owner = 0;                  // the sound playing here, 0 when free
     bool Paused = false;
 };
 
-static std::vector<Sound> Sounds;        // the table; index = slot
-static std::vector<int32_t> FreeSlots;   // released slots ready for reuse
-static Channel Channels[ChannelCount];   // shared with the audio thread
-static int32_t MixBuffer[MixChunk * 2];  // wide sums before the one clamp
-static int16_t StreamBuffer[MixChunk * 2]; // one chunk of a sound converted while it plays
-static bool AudioOpen = false;           // StartAudio succeeded and no StopAudio since
-static std::thread::id ShowThread;       // the thread that called StartAudio
-static std::atomic<bool> MixedElsewhere{false}; // the output mixes on a thread of its own
-static std::atomic<int64_t> MixedFrames{0};     // frames mixed since StartAudio
+static std::vector<Sound> Sounds;                  // the table; index = slot
+static std::vector<int32_t> FreeSlots;             // released slots ready for reuse
+static Channel Channels[ChannelCount];             // shared with the audio thread
+static int32_t MixBuffer[MixChunk * 2];            // wide sums before the one clamp
+static int16_t StreamBuffer[MixChunk * 2];         // one chunk of a sound converted while it plays
+static bool AudioOpen = false;                     // StartAudio succeeded and no StopAudio since
+static std::thread::id ShowThread;                 // the thread that called StartAudio
+static std::atomic<bool> MixedElsewhere { false }; // the output mixes on a thread of its own
+static std::atomic<int64_t> MixedFrames { 0 };     // frames mixed since StartAudio
 
 static Sound* FindSound(SoundHandle s)
 {
@@ -190,7 +190,7 @@ bool StartAudio()
     if (AudioOpen)
         return true;
     for (Channel& ch : Channels)
-        ch = Channel{};
+        ch = Channel {};
     ShowThread = std::this_thread::get_id();
     MixedElsewhere = false;
     MixedFrames = 0;

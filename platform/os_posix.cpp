@@ -13,8 +13,8 @@
 
 #include "platform/os.h"
 
-static void (*QuitHandler)() = nullptr;    // what a quit signal runs
-static std::atomic<bool> QuitArrived{false}; // a quit signal has arrived: sleeps end early
+static void (*QuitHandler)() = nullptr;         // what a quit signal runs
+static std::atomic<bool> QuitArrived { false }; // a quit signal has arrived: sleeps end early
 
 // open returns the lowest free descriptor, and the ones below are open by
 // then, so each call fills the gap it was made for.
@@ -73,14 +73,13 @@ void OsSleepMs(int64_t ms)
 {
     if (ms <= 0)
         return;
-    timespec left{time_t(ms / 1000), long(ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0 && errno == EINTR && !QuitArrived) {
-    }
+    timespec left { time_t(ms / 1000), long(ms % 1000) * 1000000L };
+    while (nanosleep(&left, &left) != 0 && errno == EINTR && !QuitArrived) { }
 }
 
 double OsProcessCpuMs()
 {
-    rusage use{};
+    rusage use {};
     getrusage(RUSAGE_SELF, &use);
     auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
     return ms(use.ru_utime) + ms(use.ru_stime);
@@ -88,10 +87,11 @@ double OsProcessCpuMs()
 
 bool OsMakeDirectory(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return mkdir(path.c_str(), 0755) == 0 || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
-
 
 // Xlib is loaded by SDL (at run time in the static release), so its handler
 // is set through the library SDL already opened.

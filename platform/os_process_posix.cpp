@@ -24,7 +24,7 @@ bool StartChild(const std::vector<std::string>& args, bool feed, ChildProcess& c
     argv.push_back(nullptr);
     // Close-on-exec, or the child would inherit the writing end and never
     // see the end of its input.
-    int fds[2] = {-1, -1};
+    int fds[2] = { -1, -1 };
     if (feed && pipe2(fds, O_CLOEXEC) != 0)
         return false;
     child.ErrorLog = std::tmpfile();
@@ -53,7 +53,7 @@ bool StartChild(const std::vector<std::string>& args, bool feed, ChildProcess& c
             close(fds[1]);
         if (child.ErrorLog)
             std::fclose(child.ErrorLog);
-        child = ChildProcess{};
+        child = ChildProcess {};
         return false;
     }
     child.Id = pid;
@@ -92,11 +92,11 @@ bool FinishChild(ChildProcess& child, std::string& why)
     bool ok = got == pid_t(child.Id) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     why = LastTextLine(child.ErrorLog);
     if (!ok && why.empty())
-        why = got != pid_t(child.Id)      ? std::string("lost track of it")
-              : WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
-                                    : "exit status " + std::to_string(WEXITSTATUS(status));
+        why = got != pid_t(child.Id) ? std::string("lost track of it")
+            : WIFSIGNALED(status)    ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                     : "exit status " + std::to_string(WEXITSTATUS(status));
     if (child.ErrorLog)
         std::fclose(child.ErrorLog);
-    child = ChildProcess{};
+    child = ChildProcess {};
     return ok;
 }

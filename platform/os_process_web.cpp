@@ -5,7 +5,7 @@
 
 bool StartChild(const std::vector<std::string>&, bool, ChildProcess& child)
 {
-    child = ChildProcess{};
+    child = ChildProcess {};
     return false;
 }
 
@@ -13,7 +13,7 @@ bool WriteToChild(ChildProcess&, const void*, size_t size) { return size == 0; }
 
 bool FinishChild(ChildProcess& child, std::string& why)
 {
-    child = ChildProcess{};
+    child = ChildProcess {};
     why = "no programs can be started here";
     return false;
 }

@@ -66,19 +66,20 @@ bool StartChild(const std::vector<std::string>& args, bool feed, ChildProcess& c
         return false;
     child.ErrorLog = std::tmpfile();
     KeepFilesFromChildren();
-    STARTUPINFOA start{};
+    STARTUPINFOA start {};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
     start.hStdInput = feed ? Inheritable(readEnd) : GetStdHandle(STD_INPUT_HANDLE);
     start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     start.hStdError = child.ErrorLog ? Inheritable(HANDLE(_get_osfhandle(_fileno(child.ErrorLog))))
                                      : GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION info{};
+    PROCESS_INFORMATION info {};
     int free = 0;
     while (free < 4 && Children[free].Process)
         free++;
-    bool started = free < 4 && CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                              nullptr, nullptr, &start, &info);
+    bool started = free < 4
+        && CreateProcessA(
+            nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &start, &info);
     if (feed)
         CloseHandle(readEnd);
     if (child.ErrorLog) // the next child must not hold this one's log
@@ -88,11 +89,11 @@ bool StartChild(const std::vector<std::string>& args, bool feed, ChildProcess& c
             CloseHandle(writeEnd);
         if (child.ErrorLog)
             std::fclose(child.ErrorLog);
-        child = ChildProcess{};
+        child = ChildProcess {};
         return false;
     }
     CloseHandle(info.hThread);
-    Children[free] = {long(info.dwProcessId), info.hProcess};
+    Children[free] = { long(info.dwProcessId), info.hProcess };
     child.Id = long(info.dwProcessId);
     child.Input = feed ? _open_osfhandle(intptr_t(writeEnd), _O_WRONLY | _O_BINARY) : -1;
     return true;
@@ -127,13 +128,13 @@ bool FinishChild(ChildProcess& child, std::string& why)
     DWORD status = 1;
     bool waited = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &status);
     CloseHandle(process);
-    Children[slot] = {0, nullptr};
+    Children[slot] = { 0, nullptr };
     bool ok = waited && status == 0;
     why = LastTextLine(child.ErrorLog);
     if (!ok && why.empty())
         why = waited ? "exit status " + std::to_string(status) : std::string("lost track of it");
     if (child.ErrorLog)
         std::fclose(child.ErrorLog);
-    child = ChildProcess{};
+    child = ChildProcess {};
     return ok;
 }

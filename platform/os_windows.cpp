@@ -38,7 +38,7 @@ static const bool ConsoleAttached = AttachParentConsole(); // output now reaches
 
 // Not done here: closed standard streams handing their descriptors to later
 // files were found and tested on POSIX systems only.
-void OsOpenStandardStreams() {}
+void OsOpenStandardStreams() { }
 
 static BOOL WINAPI OnConsoleEvent(DWORD)
 {
@@ -88,7 +88,7 @@ bool OsMakeDirectory(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void OsCatchDisplayLoss(int (*)(void*)) {}
+void OsCatchDisplayLoss(int (*)(void*)) { }
 
 // The primary adapter, which SDL's Direct3D renderers use. Microsoft's own
 // vendor id is its basic render driver or WARP: Direct3D drawn by the CPU.
@@ -103,8 +103,8 @@ bool OsSoftwareAdapter()
     IDXGIFactory1* factory = nullptr;
     IDXGIAdapter1* adapter = nullptr;
     bool software = false;
-    if (create && create(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&factory)) == S_OK &&
-        factory->EnumAdapters1(0, &adapter) == S_OK) {
+    if (create && create(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&factory)) == S_OK
+        && factory->EnumAdapters1(0, &adapter) == S_OK) {
         DXGI_ADAPTER_DESC1 desc;
         if (adapter->GetDesc1(&desc) == S_OK)
             software = desc.VendorId == 0x1414 || (desc.Flags & DXGI_ADAPTER_FLAG_SOFTWARE);

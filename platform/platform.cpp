@@ -29,7 +29,7 @@ void SleepMs(int64_t ms)
 
 // ---- random: xoshiro256**, seeded through splitmix64 ----------------------------------
 
-static uint64_t RandomState[4] = {1, 2, 3, 4}; // the show's one stream
+static uint64_t RandomState[4] = { 1, 2, 3, 4 }; // the show's one stream
 
 static uint64_t SplitMix(uint64_t& x)
 {
@@ -102,16 +102,16 @@ bool QuitRequested() { return DeviceQuitRequested(); }
 double PresentedAtMs() { return PresentedAt; }
 double SleptMs() { return RealSlept; }
 double ProcessCpuMs() { return DeviceCpuMs(); }
-DisplayFacts CurrentDisplayFacts() { return {DeviceRendererName(), DeviceRefreshHz(), DeviceFramePeriodMs()}; }
+DisplayFacts CurrentDisplayFacts() { return { DeviceRendererName(), DeviceRefreshHz(), DeviceFramePeriodMs() }; }
 
 // ---- keyboard --------------------------------------------------------------------
 // A tap can go down and up between two polls (a fast typist, xdotool); it
 // still counts as held for that poll and as released once, so Escape and
 // Space never go unseen.
 
-static bool KeyHeld[256];        // down as of the last poll
-static bool KeyTapped[256];      // went down during the last poll's events
-static bool KeyReleased[256];    // let go during the last poll, not yet read
+static bool KeyHeld[256];     // down as of the last poll
+static bool KeyTapped[256];   // went down during the last poll's events
+static bool KeyReleased[256]; // let go during the last poll, not yet read
 
 bool StartKeyboard()
 {
@@ -120,7 +120,7 @@ bool StartKeyboard()
     return true;
 }
 
-void StopKeyboard() {}
+void StopKeyboard() { }
 
 void PollKeyboard()
 {
@@ -164,10 +164,10 @@ bool OpenFullScreen(int width, int height, int, const char* title, bool sync, in
     // The frame is always 640 x 480; the device scales it to the screen.
     if (width != FrameW || height != FrameH)
         return false;
-    return DeviceOpenDisplay(title, {0, sync});
+    return DeviceOpenDisplay(title, { 0, sync });
 }
 
-bool OpenViewerWindow(int scale, const char* title) { return DeviceOpenDisplay(title, {scale, true}); }
+bool OpenViewerWindow(int scale, const char* title) { return DeviceOpenDisplay(title, { scale, true }); }
 
 bool OpenWindowed(int width, int height, const char* title) { return DeviceOpenWindowed(width, height, title); }
 

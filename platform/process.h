@@ -9,9 +9,9 @@
 
 struct ChildProcess
 {
-    long Id = -1;               // process id; -1 when none runs
-    int Input = -1;             // writing end of its standard input; -1 when closed or not fed
-    FILE* ErrorLog = nullptr;   // its standard error, in a temporary file
+    long Id = -1;             // process id; -1 when none runs
+    int Input = -1;           // writing end of its standard input; -1 when closed or not fed
+    FILE* ErrorLog = nullptr; // its standard error, in a temporary file
 };
 
 // Starts args[0], found on PATH, with args as its argv; no shell, so no

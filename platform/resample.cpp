@@ -125,7 +125,7 @@ float Dot(const float* x, const float* c, int taps)
 {
     // Two four-lane accumulators; loads go through memcpy as rows and
     // input positions are not 16-byte aligned.
-    Vec4 a0 = {0, 0, 0, 0}, a1 = {0, 0, 0, 0};
+    Vec4 a0 = { 0, 0, 0, 0 }, a1 = { 0, 0, 0, 0 };
     for (int j = 0; j < taps; j += 8) {
         Vec4 x0, x1, c0, c1;
         std::memcpy(&x0, x + j, 16);
@@ -204,8 +204,7 @@ void ResampleAnyRatio(std::vector<float>& left, std::vector<float>& right, int64
 // Three ways, by rate: a copy at the output rate; whole-number up-sampling
 // through the converter that also serves a sound while it plays (so both give
 // the same bits); the general resampler for everything else.
-bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_t rate,
-                     std::vector<int16_t>& out)
+bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_t rate, std::vector<int16_t>& out)
 {
     out.clear();
     if (rate < 1 || rate > MaxSourceRate || (!right.empty() && right.size() != left.size()))
@@ -234,8 +233,8 @@ struct ResampleSource
     std::shared_ptr<void> Context; // what the calls read from
 };
 
-std::shared_ptr<const ResampleSource> MakeStreamedSource(int64_t rate, int64_t sourceFrames, bool mono,
-                                                         SourceCalls calls, std::shared_ptr<void> context)
+std::shared_ptr<const ResampleSource> MakeStreamedSource(
+    int64_t rate, int64_t sourceFrames, bool mono, SourceCalls calls, std::shared_ptr<void> context)
 {
     if (rate < 1 || rate >= OutputRate || OutputRate % rate != 0 || sourceFrames < 0)
         return nullptr;
@@ -280,8 +279,8 @@ void ReadHeld(void* context, int64_t first, int64_t count, float* left, float* r
 
 } // namespace
 
-std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& left, std::vector<float>& right,
-                                                         int64_t rate)
+std::shared_ptr<const ResampleSource> MakeResampleSource(
+    std::vector<float>& left, std::vector<float>& right, int64_t rate)
 {
     if (!right.empty() && right.size() != left.size())
         return nullptr; // MakeStreamedSource judges the rate
@@ -309,7 +308,8 @@ static int64_t WindowStart(const Filter& f, int64_t first) { return first / f.Up
 void PrepareRange(const ResampleSource& source, int64_t first, bool decodeAhead)
 {
     if (source.Calls.Prepare)
-        source.Calls.Prepare(source.Context.get(), std::max<int64_t>(0, WindowStart(source.Kernel, first)), decodeAhead);
+        source.Calls.Prepare(
+            source.Context.get(), std::max<int64_t>(0, WindowStart(source.Kernel, first)), decodeAhead);
 }
 
 namespace {

@@ -16,8 +16,7 @@ constexpr int64_t MaxSourceRate = 192000;
 // rounded up to a whole output frame: no tail is lost. False (and out left
 // empty) for a rate outside 1..MaxSourceRate. The channels are used up:
 // padded in place and freed as soon as they are converted.
-bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_t rate,
-                     std::vector<int16_t>& out);
+bool ConvertToOutput(std::vector<float>& left, std::vector<float>& right, int64_t rate, std::vector<int16_t>& out);
 
 // A sound kept at its source rate and converted while it plays, so a long
 // one (the music) costs no conversion at load. Only for whole-number
@@ -40,11 +39,11 @@ struct SourceCalls
     int64_t (*Length)(void* context) = nullptr;
     void (*Prepare)(void* context, int64_t first, bool decodeAhead) = nullptr;
 };
-std::shared_ptr<const ResampleSource> MakeStreamedSource(int64_t rate, int64_t sourceFrames, bool mono,
-                                                         SourceCalls calls, std::shared_ptr<void> context);
+std::shared_ptr<const ResampleSource> MakeStreamedSource(
+    int64_t rate, int64_t sourceFrames, bool mono, SourceCalls calls, std::shared_ptr<void> context);
 // A sound decoded whole: takes the channels when it succeeds.
-std::shared_ptr<const ResampleSource> MakeResampleSource(std::vector<float>& left, std::vector<float>& right,
-                                                         int64_t rate);
+std::shared_ptr<const ResampleSource> MakeResampleSource(
+    std::vector<float>& left, std::vector<float>& right, int64_t rate);
 // Output frames the source has as now known: at most what it claimed at
 // creation, fewer once a streamed source meets its real end.
 int64_t ResampledFrames(const ResampleSource& source);

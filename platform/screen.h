@@ -64,7 +64,7 @@ void CloseScreen();
 void ClearFrame(Color c);
 void PresentFrame();
 // Shows the frame (vsync, paced to 60 Hz) and takes in key events.
-int FrameWidth(); // 640
+int FrameWidth();  // 640
 int FrameHeight(); // 480
 
 // ---- sprites -------------------------------------------------------------

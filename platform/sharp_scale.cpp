@@ -14,7 +14,7 @@ ShownRect FitFourThree(int w, int h)
         sh = h;
         sw = h * 4 / 3;
     }
-    return {(w - sw) / 2, (h - sh) / 2, sw, sh};
+    return { (w - sw) / 2, (h - sh) / 2, sw, sh };
 }
 
 int SharpMultiple(int sw, int sh, int dw, int dh) { return std::max(1, std::min(dw / sw, dh / sh)); }
@@ -37,8 +37,8 @@ static void LinearTap(int d, int scaled, int dest, int& texel, uint32_t& weight)
 }
 
 // One axis: which source pixels each destination pixel blends, and how much.
-static void PlanAxis(int source, int dest, int multiple, std::vector<int>& first, std::vector<int>* next,
-                     std::vector<uint32_t>& weights)
+static void PlanAxis(
+    int source, int dest, int multiple, std::vector<int>& first, std::vector<int>* next, std::vector<uint32_t>& weights)
 {
     int scaled = source * multiple;
     first.resize(size_t(dest));
@@ -98,7 +98,7 @@ static inline Bytes Blend2(Bytes a, Bytes b, Lanes w)
 static inline Lanes Spread(const uint32_t* w) // two pixels' weights, each in its four lanes
 {
     uint16_t a = uint16_t(w[0]), b = uint16_t(w[1]);
-    return Lanes{a, a, a, a, b, b, b, b};
+    return Lanes { a, a, a, a, b, b, b, b };
 }
 
 // Source row `row` (from the top) scaled across into out.
@@ -110,8 +110,8 @@ static void ScaleRow(const SharpScalePlan& plan, const uint32_t* pixels, int row
     const uint32_t* weight = plan.ColumnWeight.data();
     int x = 0;
     for (; x + 2 <= plan.DestW; x += 2) {
-        uint32_t a[2] = {src[column[x]], src[column[x + 1]]};
-        uint32_t b[2] = {src[next[x]], src[next[x + 1]]};
+        uint32_t a[2] = { src[column[x]], src[column[x + 1]] };
+        uint32_t b[2] = { src[next[x]], src[next[x + 1]] };
         Bytes va, vb;
         std::memcpy(&va, a, 8);
         std::memcpy(&vb, b, 8);
@@ -129,7 +129,7 @@ static void ScaleRow(const SharpScalePlan& plan, const uint32_t* pixels, int row
 // out = upper and lower blended by w, two pixels at a time.
 static void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t w, int n, uint32_t* out)
 {
-    const uint32_t ws[2] = {w, w};
+    const uint32_t ws[2] = { w, w };
     const Lanes lanes = Spread(ws);
     int x = 0;
     for (; x + 2 <= n; x += 2) {
@@ -147,8 +147,8 @@ void RunSharpScale(SharpScalePlan& plan, const uint32_t* pixels, uint8_t* dest, 
 {
     // Source rows are needed in rising order, a row and the one below it at
     // most, so two cached rows (by parity) serve every destination row.
-    int cached[2] = {-1, -1};
-    uint32_t* rows[2] = {plan.Scratch.data(), plan.Scratch.data() + plan.DestW};
+    int cached[2] = { -1, -1 };
+    uint32_t* rows[2] = { plan.Scratch.data(), plan.Scratch.data() + plan.DestW };
     auto rowAt = [&](int r) {
         uint32_t* buffer = rows[r & 1];
         if (cached[r & 1] != r) {

@@ -23,13 +23,13 @@ int SharpMultiple(int sw, int sh, int dw, int dh);
 // when the window's size changes, read every frame.
 struct SharpScalePlan
 {
-    int SourceW = 0, SourceH = 0; // the frame
-    int DestW = 0, DestH = 0;     // the shown area
-    int Multiple = 1;             // whole-multiple step before the smooth one
-    std::vector<int> Column;      // per destination column: left source column
-    std::vector<int> ColumnNext;  // the column it blends with (itself when not blending)
+    int SourceW = 0, SourceH = 0;       // the frame
+    int DestW = 0, DestH = 0;           // the shown area
+    int Multiple = 1;                   // whole-multiple step before the smooth one
+    std::vector<int> Column;            // per destination column: left source column
+    std::vector<int> ColumnNext;        // the column it blends with (itself when not blending)
     std::vector<uint32_t> ColumnWeight; // 0..256: share of ColumnNext
-    std::vector<int> Row;         // per destination row: upper source row, counted from the top
+    std::vector<int> Row;               // per destination row: upper source row, counted from the top
     std::vector<uint32_t> RowWeight;    // 0..256: share of the row below
     std::vector<uint32_t> Scratch;      // two horizontally scaled rows
 };

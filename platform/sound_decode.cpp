@@ -74,8 +74,8 @@ bool ReadWave(const uint8_t* data, size_t size, Decoded& out)
     // Only the first two channels are kept.
     for (size_t i = 0; i < frames; ++i, sample += blockAlign) {
         for (uint32_t c = 0; c < std::min(channels, 2u); ++c) {
-            float v = bits == 8 ? float(int(sample[c]) - 128) / 128.0f
-                                : float(int16_t(Le16(sample + 2 * c))) / 32768.0f;
+            float v
+                = bits == 8 ? float(int(sample[c]) - 128) / 128.0f : float(int16_t(Le16(sample + 2 * c))) / 32768.0f;
             (c == 0 ? out.Left : out.Right)[i] = v;
         }
     }
@@ -124,7 +124,7 @@ bool DecodeVorbisFile(OggVorbis_File& file, size_t size, Decoded& out)
 
 bool ReadVorbis(const uint8_t* data, size_t size, Decoded& out)
 {
-    MemoryStream stream{data, size, 0};
+    MemoryStream stream { data, size, 0 };
     OggVorbis_File file;
     if (!OpenMemoryVorbis(stream, file))
         return false;

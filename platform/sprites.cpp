@@ -7,8 +7,7 @@
 #include "platform/compositor.h"
 #include "platform/internal.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "pixel words are read as bytes R, G, B, A");
+static_assert(std::endian::native == std::endian::little, "pixel words are read as bytes R, G, B, A");
 
 // A handle is (generation << 16) | (slot + 1): the first sprite of a slot gets
 // the small number slot + 1, and a released slot comes back with a higher
@@ -19,10 +18,10 @@ constexpr uint32_t GenerationLimit = 0x7fff;
 // Pixel count above which a sprite is refused (1 GiB of words).
 constexpr int64_t PixelLimit = int64_t(1) << 28;
 
-static std::vector<Sprite> Sprites;    // the table; index = slot
-static std::vector<int32_t> FreeSlots; // released slots ready for reuse
+static std::vector<Sprite> Sprites;          // the table; index = slot
+static std::vector<int32_t> FreeSlots;       // released slots ready for reuse
 static uint32_t FrameStore[FrameW * FrameH]; // the frame, bottom row first
-static bool Smoothing = false;         // bilinear sampling instead of nearest
+static bool Smoothing = false;               // bilinear sampling instead of nearest
 
 uint32_t* FrameWords() { return FrameStore; }
 
@@ -97,10 +96,7 @@ int SpritesHeld()
     return int(std::count_if(Sprites.begin(), Sprites.end(), [](const Sprite& s) { return s.Live; }));
 }
 
-void ClearFrame(Color c)
-{
-    std::fill(std::begin(FrameStore), std::end(FrameStore), c & 0xffffff);
-}
+void ClearFrame(Color c) { std::fill(std::begin(FrameStore), std::end(FrameStore), c & 0xffffff); }
 
 SpriteHandle NewSprite(int w, int h) { return AddSprite(w, h); }
 

@@ -57,6 +57,6 @@ inline long MemoryTell(void* source) { return long(static_cast<MemoryStream*>(so
 // Opens file on stream (which must not move while the file is open).
 inline bool OpenMemoryVorbis(MemoryStream& stream, OggVorbis_File& file)
 {
-    ov_callbacks callbacks{MemoryRead, MemorySeek, nullptr, MemoryTell};
+    ov_callbacks callbacks { MemoryRead, MemorySeek, nullptr, MemoryTell };
     return ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) == 0;
 }

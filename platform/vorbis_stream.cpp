@@ -27,13 +27,13 @@ constexpr int IdleWaitMs = 5;         // the worker looks again this often when 
 
 struct VorbisReader
 {
-    MemoryStream Stream;   // the caller's bytes; must not move while File is open
+    MemoryStream Stream; // the caller's bytes; must not move while File is open
     OggVorbis_File File;
     int Channels = 0;
-    std::atomic<int64_t> End{0}; // frames the sound has: the claim, until decoding finds the real end
-    std::thread::id Owner;       // the show's thread, which opened it
+    std::atomic<int64_t> End { 0 }; // frames the sound has: the claim, until decoding finds the real end
+    std::thread::id Owner;          // the show's thread, which opened it
 
-    std::mutex Lock;            // guards what follows; never held while decoding
+    std::mutex Lock;                // guards what follows; never held while decoding
     std::vector<float> Left, Right; // the ring: frame f at f % RingFrames
     int64_t Held = 0, HeldEnd = 0;  // frames Held .. HeldEnd - 1 are in the ring
     int64_t Want = 0;               // the first frame the mixer reads next
@@ -45,14 +45,11 @@ struct VorbisReader
 
     std::thread Worker;
     std::condition_variable Wake;
-    std::atomic<bool> Stop{false};
+    std::atomic<bool> Stop { false };
 };
 
 // A read at `want` that the ring's frames cannot continue into: a skip.
-bool IsJump(const VorbisReader& r, int64_t want)
-{
-    return want < r.Held || want > r.HeldEnd + DecodeStep;
-}
+bool IsJump(const VorbisReader& r, int64_t want) { return want < r.Held || want > r.HeldEnd + DecodeStep; }
 
 // One step of the decoder: seeks when the mixer jumped, else decodes up to
 // DecodeStep frames on from the ring's end while there is room. False when
@@ -135,8 +132,7 @@ void ReadFrames(void* context, int64_t first, int64_t count, float* left, float*
             std::lock_guard<std::mutex> hold(r.Lock);
             r.Want = from;
         }
-        while ((from < r.Held || r.HeldEnd < std::min<int64_t>(to, r.End.load())) && DecodeOneStep(r)) {
-        }
+        while ((from < r.Held || r.HeldEnd < std::min<int64_t>(to, r.End.load())) && DecodeOneStep(r)) { }
     }
     std::lock_guard<std::mutex> hold(r.Lock);
     r.Want = from;
@@ -180,8 +176,8 @@ void CloseReader(VorbisReader* r)
 
 std::shared_ptr<const ResampleSource> OpenStreamedVorbis(const uint8_t* data, size_t size, int64_t minFrames)
 {
-    auto* r = new VorbisReader{};
-    r->Stream = {data, size, 0};
+    auto* r = new VorbisReader {};
+    r->Stream = { data, size, 0 };
     if (!OpenMemoryVorbis(r->Stream, r->File)) {
         delete r;
         return nullptr;
@@ -189,8 +185,8 @@ std::shared_ptr<const ResampleSource> OpenStreamedVorbis(const uint8_t* data, si
     std::shared_ptr<VorbisReader> reader(r, CloseReader);
     const vorbis_info* info = ov_info(&r->File, -1);
     int64_t claimed = ov_pcm_total(&r->File, -1);
-    if (!info || info->channels < 1 || !ov_seekable(&r->File) || ov_streams(&r->File) != 1 || claimed < minFrames ||
-        claimed < 1 || !UsableSource(info->rate, claimed))
+    if (!info || info->channels < 1 || !ov_seekable(&r->File) || ov_streams(&r->File) != 1 || claimed < minFrames
+        || claimed < 1 || !UsableSource(info->rate, claimed))
         return nullptr;
     r->Channels = info->channels;
     r->End = claimed;

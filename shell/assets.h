@@ -8,9 +8,9 @@
 
 struct EmbeddedFile
 {
-    const char* Name;     // catalogue file name, e.g. "LoadingPicture.png"
-    const uint8_t* Data;  // read-only, lives for the whole run
-    size_t Size;          // bytes
+    const char* Name;    // catalogue file name, e.g. "LoadingPicture.png"
+    const uint8_t* Data; // read-only, lives for the whole run
+    size_t Size;         // bytes
 };
 
 int EmbeddedFileCount();

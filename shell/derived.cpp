@@ -71,7 +71,7 @@ void DeriveSpriteData(SpriteHandle noiseTexture, SpriteHandle fleshTexture)
     MakeRasterBars();
     TakePixels(noiseTexture, NoisePixels, 300, 90000);
     TakePixels(fleshTexture, FleshPixels, 256, 65536);
-    const SpriteHandle bats[5] = {BatSprite1, BatSprite2, BatSprite3, BatSprite4, BatSprite5};
+    const SpriteHandle bats[5] = { BatSprite1, BatSprite2, BatSprite3, BatSprite4, BatSprite5 };
     for (int i = 0; i < 5; i++)
         BatFrames[i] = bats[i];
 }

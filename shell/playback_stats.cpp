@@ -47,7 +47,7 @@ std::string SlotStatsLine(int slot, const std::vector<double>& intervalsMs, doub
     long late = std::count_if(intervalsMs.begin(), intervalsMs.end(), [&](double t) { return t > 1.5 * periodMs; });
     char line[256];
     std::snprintf(line, sizeof line, "slot=%d scene=%s frames=%zu mean_interval_ms=%.3f p99_interval_ms=%.3f late=%ld",
-                  slot, SceneName(slot), intervalsMs.size(), mean, Percentile(intervalsMs, 0.99), late);
+        slot, SceneName(slot), intervalsMs.size(), mean, Percentile(intervalsMs, 0.99), late);
     return line;
 }
 
@@ -55,7 +55,7 @@ std::string SoundClockLine(const SoundClockFigures& f)
 {
     char line[160];
     std::snprintf(line, sizeof line, "clock_gap_ms=%.1f realigned=%lld underruns=%lld", f.LargestGapMs,
-                  (long long)f.Realigned, (long long)f.Stalls);
+        (long long)f.Realigned, (long long)f.Stalls);
     return line;
 }
 
@@ -67,7 +67,8 @@ void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double p
     std::fprintf(out, "%s\n", SoundClockLine(SoundClockReport()).c_str());
     std::fprintf(out, "startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
     double wall = LastShowPresentMs - ShowStartMs;
-    double cpu = ShowStartMs < 0 || wall <= 0 || ShowStartCpuMs < 0 ? 0.0 : 100.0 * (ProcessCpuMs() - ShowStartCpuMs) / wall;
+    double cpu
+        = ShowStartMs < 0 || wall <= 0 || ShowStartCpuMs < 0 ? 0.0 : 100.0 * (ProcessCpuMs() - ShowStartCpuMs) / wall;
     std::fprintf(out, "cpu_percent=%.1f\n", cpu);
     std::fprintf(out, "renderer=%s\n", renderer);
     std::fprintf(out, "refresh_hz=%d\n", refreshHz);
@@ -81,8 +82,8 @@ void PrintFrameTimes(FILE* out)
         if (t.empty())
             continue;
         double mean = std::accumulate(t.begin(), t.end(), 0.0) / double(t.size());
-        std::fprintf(out, "slot=%d scene=%s frames=%zu mean_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", k, SceneName(k), t.size(),
-                     mean, Percentile(t, 0.99), *std::max_element(t.begin(), t.end()));
+        std::fprintf(out, "slot=%d scene=%s frames=%zu mean_ms=%.3f p99_ms=%.3f max_ms=%.3f\n", k, SceneName(k),
+            t.size(), mean, Percentile(t, 0.99), *std::max_element(t.begin(), t.end()));
     }
     std::fprintf(out, "startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
 }

@@ -4,14 +4,21 @@
 
 #include "shell/viewer_options.h"
 
-extern bool ShowRunning;       // the main loop runs while true
-extern int32_t CurrentSlot;    // slot whose scene runs this frame, 0..22
-extern int32_t SwitchIndex;    // SwitchTimes entry the show time is compared with, at most 22
-extern int64_t FrameTime;      // Millis() right after the frame's scene returned
-extern int64_t SkipRemainder;  // time left in the slot a Space skip leaves
+extern bool ShowRunning;      // the main loop runs while true
+extern int32_t CurrentSlot;   // slot whose scene runs this frame, 0..22
+extern int32_t SwitchIndex;   // SwitchTimes entry the show time is compared with, at most 22
+extern int64_t FrameTime;     // Millis() right after the frame's scene returned
+extern int64_t SkipRemainder; // time left in the slot a Space skip leaves
 
 // Where the program is, for the capture tool's frame log.
-enum class Phase { StartUp, Disk, Loading, Show, Exit };
+enum class Phase
+{
+    StartUp,
+    Disk,
+    Loading,
+    Show,
+    Exit
+};
 extern Phase CurrentPhase;
 extern int64_t SceneShowTime; // show time the last scene call saw
 extern int32_t SceneSlot;     // slot whose scene ran last

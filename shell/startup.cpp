@@ -41,8 +41,9 @@ void StartServices()
 // the fallback window rather than with no display at all.
 void OpenDisplay(bool fullScreen, int windowScale)
 {
-    bool open = fullScreen && (windowScale > 0 ? OpenViewerWindow(windowScale, "Quillmoor")
-                                               : OpenFullScreen(640, 480, 32, "Quillmoor", true, 60));
+    bool open = fullScreen
+        && (windowScale > 0 ? OpenViewerWindow(windowScale, "Quillmoor")
+                            : OpenFullScreen(640, 480, 32, "Quillmoor", true, 60));
     if (fullScreen && !open)
         ShowMessage("Error", "Can't open in fullscreen mode", 0);
     if (!open && !OpenWindowed(640, 480, "Quillmoor"))

@@ -6,19 +6,22 @@
 
 #include "shell/version.h"
 
-const char* const ViewerUsage =
-    "usage: quillmoor [options]\n"
-    "  --window [SCALE]   play in a resizable window of 640 x 480 times SCALE (1 to 4, default 1)\n"
-    "                     instead of full screen\n"
-    "  --stats            when the program ends, print frame pacing, start-up time and CPU use\n"
-    "  --help             print this help and exit\n"
-    "  --version          print the version and build date and exit\n"
-    "keys:\n"
-    "  Escape             end the show\n"
-    "  Space (released)   cut an intro short or skip to the next part of the show\n"
-    "exit status: 0 at the end of the show or on Escape, 1 when start-up fails, 2 for bad options\n";
+const char* const ViewerUsage
+    = "usage: quillmoor [options]\n"
+      "  --window [SCALE]   play in a resizable window of 640 x 480 times SCALE (1 to 4, default 1)\n"
+      "                     instead of full screen\n"
+      "  --stats            when the program ends, print frame pacing, start-up time and CPU use\n"
+      "  --help             print this help and exit\n"
+      "  --version          print the version and build date and exit\n"
+      "keys:\n"
+      "  Escape             end the show\n"
+      "  Space (released)   cut an intro short or skip to the next part of the show\n"
+      "exit status: 0 at the end of the show or on Escape, 1 when start-up fails, 2 for bad options\n";
 
-std::string VersionLine() { return std::string("quillmoor ") + QuillmoorVersion + " (built " + QuillmoorBuildDate + ")"; }
+std::string VersionLine()
+{
+    return std::string("quillmoor ") + QuillmoorVersion + " (built " + QuillmoorBuildDate + ")";
+}
 
 // A scale is one digit 1..4, so "--window 2" and "--window=2" both read, and
 // an option that follows "--window" is never taken for its value.
@@ -32,7 +35,7 @@ static bool ReadScale(const char* s, int& scale)
 
 bool ParseViewerOptions(int argc, const char* const* argv, ViewerOptions& out, std::string& error)
 {
-    out = ViewerOptions{};
+    out = ViewerOptions {};
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         if (std::strcmp(a, "--window") == 0) {

@@ -34,9 +34,9 @@ void DrawPlasma();
 // ---- greetings (greetings.cpp) ------------------------------------------------------
 struct GreetLine
 {
-    float X = 20.0f;          // screen x of the first glyph
-    float Y = 480.0f;         // screen y of the top edge
-    const char* Text = "";    // the line's text, never null
+    float X = 20.0f;       // screen x of the first glyph
+    float Y = 480.0f;      // screen y of the top edge
+    const char* Text = ""; // the line's text, never null
 };
 const GreetLine& GreetLineAt(int index); // 0..19
 int64_t GreetLineCountNow();             // lines in the scroll so far, 1..20

@@ -7,14 +7,14 @@
 #include "scenes/closing/closing.h"
 #include "shell/show.h"
 
-static int64_t CurveFrame = 1;     // curve's frame counter, raised before use
-static bool PlasmaReady = false;   // PlasmaPalette and PlasmaWave are built
-static Color PlasmaPalette[257];   // colour of each plasma sum 0..256
-static int32_t PlasmaWave[256];    // one cosine period, 0..64
-static uint8_t PlasmaPhaseA = 0;   // row wave, -4 per row, +1 per frame
-static uint8_t PlasmaPhaseB = 0;   // row wave, +2 per row, +4 per frame
-static uint8_t PlasmaPhaseC = 0;   // column wave, -1 per column, +1 per frame
-static uint8_t PlasmaPhaseD = 0;   // column wave, +4 per column, -4 per frame
+static int64_t CurveFrame = 1;   // curve's frame counter, raised before use
+static bool PlasmaReady = false; // PlasmaPalette and PlasmaWave are built
+static Color PlasmaPalette[257]; // colour of each plasma sum 0..256
+static int32_t PlasmaWave[256];  // one cosine period, 0..64
+static uint8_t PlasmaPhaseA = 0; // row wave, -4 per row, +1 per frame
+static uint8_t PlasmaPhaseB = 0; // row wave, +2 per row, +4 per frame
+static uint8_t PlasmaPhaseC = 0; // column wave, -1 per column, +1 per frame
+static uint8_t PlasmaPhaseD = 0; // column wave, +4 per column, -4 per frame
 
 // pi as the curve has it: the float nearest 3.1416.
 constexpr float CurvePi = 3.1416f;
@@ -25,12 +25,12 @@ void DrawDotCurve()
     const double b = float(double(CurveFrame) * double(CurvePi) / 180.0);
     for (int n = 3; n <= 359; ++n) {
         const double a = float(double(n) * double(CurvePi) / 180.0);
-        const float v = float(20.0 * std::sin(2.0 * a + b) + 15.0 * std::sin(a + 2.0 * b)
-            + 20.0 * std::sin(a / 2.0 + b) + 120.0);
-        const float h = float(50.0 * std::sin(a + 2.0 * b) + 25.0 * std::sin(2.0 * a + b / 2.0)
-            - 50.0 * std::sin(a + b) + 160.0);
-        const Color colour = MakeColor(RoundEven(double(h) / 3.0 + 150.0),
-            RoundEven(double(h) / 2.0 + 15.0), RoundEven(double(h) / 2.0 + 50.0));
+        const float v
+            = float(20.0 * std::sin(2.0 * a + b) + 15.0 * std::sin(a + 2.0 * b) + 20.0 * std::sin(a / 2.0 + b) + 120.0);
+        const float h
+            = float(50.0 * std::sin(a + 2.0 * b) + 25.0 * std::sin(2.0 * a + b / 2.0) - 50.0 * std::sin(a + b) + 160.0);
+        const Color colour = MakeColor(
+            RoundEven(double(h) / 3.0 + 150.0), RoundEven(double(h) / 2.0 + 15.0), RoundEven(double(h) / 2.0 + 50.0));
         PutPixel(RoundEven(h), RoundEven(v), colour);
     }
 }

@@ -23,7 +23,7 @@ constexpr Color Blue = MakeColor(0, 0, 255);
 // down, put out below 30 except for exactly 15, which glows on. One lookup
 // per channel instead of a division and two tests.
 static constexpr std::array<uint8_t, 4 * 255 + 1> FireCutoff = [] {
-    std::array<uint8_t, 4 * 255 + 1> table{};
+    std::array<uint8_t, 4 * 255 + 1> table {};
     for (int sum = 0; sum <= 4 * 255; ++sum) {
         int c = sum / 4;
         if (c > 15 && c < 30)
@@ -35,15 +35,9 @@ static constexpr std::array<uint8_t, 4 * 255 + 1> FireCutoff = [] {
     return table;
 }();
 
-float FireSlideY()
-{
-    return SlideY;
-}
+float FireSlideY() { return SlideY; }
 
-static void ClearBand()
-{
-    FillRect(0, 50, 320, 140, 0);
-}
+static void ClearBand() { FillRect(0, 50, 320, 140, 0); }
 
 // What the central band shows follows the show clock, so a Space skip moves
 // these windows with the timeline.
@@ -92,8 +86,7 @@ static void SpreadFire()
             const Color b = GetPixel(k - 1, y + 1);
             const Color c = GetPixel(k, y);
             const Color d = GetPixel(k + 1, y + 1);
-            const Color fire = MakeColor(
-                FireCutoff[ColorRed(a) + ColorRed(b) + ColorRed(c) + ColorRed(d)],
+            const Color fire = MakeColor(FireCutoff[ColorRed(a) + ColorRed(b) + ColorRed(c) + ColorRed(d)],
                 FireCutoff[ColorGreen(a) + ColorGreen(b) + ColorGreen(c) + ColorGreen(d)],
                 FireCutoff[ColorBlue(a) + ColorBlue(b) + ColorBlue(c) + ColorBlue(d)]);
             PutPixel(k, y, fire);

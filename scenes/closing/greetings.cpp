@@ -4,7 +4,7 @@
 #include "scenes/closing/closing.h"
 #include "shell/show.h"
 
-static GreetLine GreetLines[20];   // the scroll, filled on the first frame
+static GreetLine GreetLines[20];    // the scroll, filled on the first frame
 static bool GreetingsReady = false; // GreetLines has been filled
 static int64_t GreetLineCount = 1;  // lines in the scroll so far, 1..20
 static float DropY = 192.0f;        // screen y of the drop's top edge
@@ -12,33 +12,39 @@ static float DropSpeed = 0.1f;      // screen pixels the drop falls next frame
 static int64_t LastFallTime = 0;    // Millis() of the last frame the drop still fell (or idled)
 static int64_t DropStartTime = 0;   // Millis() the current drop was released
 
-constexpr float DropX = 460.0f;       // the drop's fixed screen column
-constexpr float LineStep = -0.63f;    // a line's rise per frame
-constexpr float DropGrowth = 1.1f;    // the drop's speed factor per frame
+constexpr float DropX = 460.0f;    // the drop's fixed screen column
+constexpr float LineStep = -0.63f; // a line's rise per frame
+constexpr float DropGrowth = 1.1f; // the drop's speed factor per frame
 
 // Heading, rule, a two-line gap, then the sixteen greeted crews (invented).
 static const char* const GreetTexts[20] = {
-    "GREETS", "------", "", "",
-    "ASHWEIR", "MOTHWICK", "GRUEL.BOX", "VELLUM 9",
-    "SALLOWFEN", "THE MIREKIN", "BONELATCH", "DUSKHOLLER",
-    "NOX KETTLE", "WORMSTILE", "GLOAMRIDGE", "PALE LANTERN",
-    "CINDERMOOT", "HUSK.AND.CO", "RUSTWREN", "QUAGWRIT",
+    "GREETS",
+    "------",
+    "",
+    "",
+    "ASHWEIR",
+    "MOTHWICK",
+    "GRUEL.BOX",
+    "VELLUM 9",
+    "SALLOWFEN",
+    "THE MIREKIN",
+    "BONELATCH",
+    "DUSKHOLLER",
+    "NOX KETTLE",
+    "WORMSTILE",
+    "GLOAMRIDGE",
+    "PALE LANTERN",
+    "CINDERMOOT",
+    "HUSK.AND.CO",
+    "RUSTWREN",
+    "QUAGWRIT",
 };
 
-const GreetLine& GreetLineAt(int index)
-{
-    return GreetLines[index];
-}
+const GreetLine& GreetLineAt(int index) { return GreetLines[index]; }
 
-int64_t GreetLineCountNow()
-{
-    return GreetLineCount;
-}
+int64_t GreetLineCountNow() { return GreetLineCount; }
 
-float GreetDropY()
-{
-    return DropY;
-}
+float GreetDropY() { return DropY; }
 
 // The windows are open at both ends: a frame landing on 100, 150, 200 or
 // 250 ms exactly shows no splash frame.
@@ -60,13 +66,10 @@ SpriteHandle SplashSpriteFor(int64_t dt)
 static void FillGreetLines()
 {
     for (int i = 0; i < 20; ++i)
-        GreetLines[i] = GreetLine{20.0f, 480.0f, GreetTexts[i]};
+        GreetLines[i] = GreetLine { 20.0f, 480.0f, GreetTexts[i] };
 }
 
-static void BlitOnBottomEdge(SpriteHandle s, int x)
-{
-    BlitBlended(s, x, 480 - GetSpriteHeight(s));
-}
+static void BlitOnBottomEdge(SpriteHandle s, int x) { BlitBlended(s, x, 480 - GetSpriteHeight(s)); }
 
 // The drop is drawn before it moves, so the landing frame still shows it at
 // its last place on screen, together with the splashing puddle. Splash and

@@ -29,10 +29,7 @@ SpriteHandle HeartFrameSprite(int index)
     return HeartFrames[index].Sprite;
 }
 
-int64_t HeartFrameNow()
-{
-    return HeartFrame;
-}
+int64_t HeartFrameNow() { return HeartFrame; }
 
 // Copies the strip's window at column left into a new width x 25 sprite.
 // Magenta is skipped, so it stays the new sprite's black: transparent once

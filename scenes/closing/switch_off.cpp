@@ -40,8 +40,8 @@ static void DrawStreak()
     StreakTime = Millis();
     const int h = int(StreakHalf);
     const int t = int(StreakTaper);
-    static constexpr int Middle[2] = {320, 321};
-    static constexpr int Outer[4] = {319, 318, 322, 323};
+    static constexpr int Middle[2] = { 320, 321 };
+    static constexpr int Outer[4] = { 319, 318, 322, 323 };
     for (int x : Middle)
         DrawSegmentTo(x, 240, x, 240 + h, White);
     for (int x : Outer)
@@ -93,6 +93,6 @@ void BloodyHandScene()
         HandLevel = HandLevel < 5 ? 0 : HandLevel - 5;
         HandFadeTime = Millis();
     }
-    BlitBlended(BloodyHand, (640 - GetSpriteWidth(BloodyHand)) / 2, (480 - GetSpriteHeight(BloodyHand)) / 2,
-        int(HandLevel));
+    BlitBlended(
+        BloodyHand, (640 - GetSpriteWidth(BloodyHand)) / 2, (480 - GetSpriteHeight(BloodyHand)) / 2, int(HandLevel));
 }

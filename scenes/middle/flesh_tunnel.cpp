@@ -48,10 +48,10 @@ static RowShift SplitShift(float shift)
     double fraction = double(shift) - whole;
     int32_t base = int32_t(whole);
     if (fraction < 0.5)
-        return {base, 255};
+        return { base, 255 };
     if (fraction > 0.5)
-        return {base + 1, 255};
-    return {base + 1, 254};
+        return { base + 1, 255 };
+    return { base + 1, 254 };
 }
 
 // The open Canvas pass: one row at a time into a scratch row, then copied to

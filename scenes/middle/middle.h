@@ -43,9 +43,9 @@ void StampBlob(int64_t x, int64_t y);
 // ---- terrain flight (terrain_flight.cpp) -------------------------------------------
 // The per-slice tables the terrain is drawn from; the same on every frame.
 constexpr int TerrainSlices = 150;
-int32_t TerrainSourceRow(int slice);               // noise row v before the scroll
+int32_t TerrainSourceRow(int slice);                // noise row v before the scroll
 int32_t TerrainSourceColumn(int slice, int column); // noise column u of a Canvas column
-int32_t TerrainLineTop(int slice, int red);        // first Canvas row of a line for a sample's red
+int32_t TerrainLineTop(int slice, int red);         // first Canvas row of a line for a sample's red
 int32_t BatLeft();
 int32_t BatTop();
 int32_t BatFrameIndex();

@@ -26,7 +26,7 @@ Image Make(const char* name)
 {
     const PictureEntry* e = FindPicture(name);
     EXPECT_NE(e, nullptr) << name;
-    return e ? e->Make() : Image{};
+    return e ? e->Make() : Image {};
 }
 
 uint32_t Rgb(const Image& im, int x, int y)
@@ -53,7 +53,9 @@ TEST(PictureCatalogue, HoldsTheFortyTwoFilesInLoadOrder)
 // Every file: the IHDR holds exactly the catalogue's size, colour type and
 // bit depth, the file decodes back to what was made, and a second run of the
 // generator gives the same bytes.
-class EveryPicture : public testing::TestWithParam<int> {};
+class EveryPicture : public testing::TestWithParam<int>
+{
+};
 
 TEST_P(EveryPicture, IsAPngOfItsExactKindAndRepeatable)
 {
@@ -64,7 +66,7 @@ TEST_P(EveryPicture, IsAPngOfItsExactKindAndRepeatable)
     ASSERT_EQ(im.H, e.H);
     std::vector<uint8_t> png = EncodePng(im, e.Kind);
     ASSERT_GE(png.size(), 33u);
-    static const uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    static const uint8_t signature[8] = { 137, 80, 78, 71, 13, 10, 26, 10 };
     ASSERT_EQ(std::memcmp(png.data(), signature, 8), 0);
     EXPECT_EQ(Be32(png, 8), 13u);
     EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
@@ -96,7 +98,7 @@ TEST_P(EveryPicture, IsAPngOfItsExactKindAndRepeatable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, EveryPicture, testing::Range(0, 42),
-                         [](const testing::TestParamInfo<int>& info) { return std::string(PictureCatalogue[info.param].Name); });
+    [](const testing::TestParamInfo<int>& info) { return std::string(PictureCatalogue[info.param].Name); });
 
 TEST(LoadingPicture, BarIsBlackInsideAWhiteFrameExactlyTwoPixelsWide)
 {
@@ -135,7 +137,7 @@ TEST(LoadingPicture, IsOpaqueEverywhereButTheBar)
 TEST(LogoWords, OnlyTheBackgroundHasTheKeyColour)
 {
     const uint32_t key = 177 | 181 << 8 | 190 << 16;
-    for (const char* name : {"LogoWordA", "LogoWordB"}) {
+    for (const char* name : { "LogoWordA", "LogoWordB" }) {
         SCOPED_TRACE(name);
         Image im = Make(name);
         int n = im.W * im.H, keyCount = 0;
@@ -143,7 +145,7 @@ TEST(LogoWords, OnlyTheBackgroundHasTheKeyColour)
         for (int start = 0; start < n; start++) {
             if (region[start] >= 0 || Rgb(im, start % im.W, start / im.W) != key)
                 continue;
-            std::vector<int> stack{start};
+            std::vector<int> stack { start };
             region[start] = start;
             int size = 0;
             bool border = false;
@@ -153,7 +155,7 @@ TEST(LogoWords, OnlyTheBackgroundHasTheKeyColour)
                 size++;
                 int px = p % im.W, py = p / im.W;
                 border = border || px == 0 || py == 0 || px == im.W - 1 || py == im.H - 1;
-                const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+                const int dx[4] = { 1, -1, 0, 0 }, dy[4] = { 0, 0, 1, -1 };
                 for (int k = 0; k < 4; k++) {
                     int qx = px + dx[k], qy = py + dy[k];
                     if (qx < 0 || qy < 0 || qx >= im.W || qy >= im.H)
@@ -269,8 +271,8 @@ TEST(Textures, NoiseTilesVerticallyAndIsOpaqueGreyOverMostOfTheRange)
 // reaches within two pixels of every edge.
 TEST(Sprites, SubjectOnBlackAndBloodCellsFillTheirFrames)
 {
-    for (const char* name : {"BloodyHand", "BloodCellFrame0", "BloodCellFrame1", "BloodCellFrame2", "BloodCellFrame3",
-                             "BloodCellFrame4", "BloodCellFrame5", "BloodCellFrame6"}) {
+    for (const char* name : { "BloodyHand", "BloodCellFrame0", "BloodCellFrame1", "BloodCellFrame2", "BloodCellFrame3",
+             "BloodCellFrame4", "BloodCellFrame5", "BloodCellFrame6" }) {
         SCOPED_TRACE(name);
         Image im = Make(name);
         EXPECT_EQ(Rgb(im, 0, 0), 0u);

@@ -106,7 +106,7 @@ TEST(HeartStrip, KeepsEachHeartOutlinedInsideItsFrameOnExactMagenta)
     Image im = MakeHeartStrip();
     ASSERT_EQ(im.W, 303);
     ASSERT_EQ(im.H, 25);
-    const int starts[11] = {0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 303};
+    const int starts[11] = { 0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 303 };
     for (int f = 0; f < 10; f++) {
         SCOPED_TRACE("frame " + std::to_string(f));
         int x0 = starts[f], x1 = starts[f + 1] - 1;
@@ -122,8 +122,8 @@ TEST(HeartStrip, KeepsEachHeartOutlinedInsideItsFrameOnExactMagenta)
                 if (c == Magenta)
                     continue;
                 ASSERT_NE(c, 0u) << "black would turn transparent at " << x << "," << y;
-                bool nextToBack = Rgb(im, x - 1, y) == Magenta || Rgb(im, x + 1, y) == Magenta ||
-                                  Rgb(im, x, y - 1) == Magenta || Rgb(im, x, y + 1) == Magenta;
+                bool nextToBack = Rgb(im, x - 1, y) == Magenta || Rgb(im, x + 1, y) == Magenta
+                    || Rgb(im, x, y - 1) == Magenta || Rgb(im, x, y + 1) == Magenta;
                 if (nextToBack)
                     ASSERT_EQ(c, Outline) << "open outline at " << x << "," << y;
                 else if (c != Outline) {

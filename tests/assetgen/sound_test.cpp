@@ -95,7 +95,7 @@ void AddSine(Pcm& p, double hz, double at, double from, double to, int channels)
 }
 
 // The heavy hits of the score: the logo's two landings, the terrain's start, the fire stage's flash.
-const double HeavyCues[] = {24.6, 26.3, 53.9, 97.5};
+const double HeavyCues[] = { 24.6, 26.3, 53.9, 97.5 };
 
 } // namespace
 
@@ -110,12 +110,12 @@ TEST(Synth, EnvelopeReachesItsLevelsOnTime)
     e.Decay = 0.050f;
     e.Sustain = 0.5f;
     e.Release = 0.100f;
-    EXPECT_NEAR(StepEnv(e, true, 5), 0.5f, 1e-5f);   // halfway up the linear attack
-    EXPECT_NEAR(StepEnv(e, true, 5), 1.0f, 1e-5f);   // full after 10 ms
+    EXPECT_NEAR(StepEnv(e, true, 5), 0.5f, 1e-5f); // halfway up the linear attack
+    EXPECT_NEAR(StepEnv(e, true, 5), 1.0f, 1e-5f); // full after 10 ms
     EXPECT_EQ(e.Stage, EnvStage::Decay);
     // 99% of the way from 1 to 0.5 after 50 ms of decay.
     EXPECT_NEAR(StepEnv(e, true, 50), 0.505f, 1e-3f);
-    EXPECT_NEAR(StepEnv(e, true, 500), 0.5f, 1e-4f);  // and holding there
+    EXPECT_NEAR(StepEnv(e, true, 500), 0.5f, 1e-4f); // and holding there
     EXPECT_EQ(e.Stage, EnvStage::Sustain);
     // Release: 1% of the level at release after 100 ms, then silence.
     EXPECT_NEAR(StepEnv(e, false, 100), 0.005f, 1e-4f);
@@ -138,9 +138,13 @@ TEST(Synth, EnvelopeReleasedDuringAttackFallsFromThere)
 
 TEST(Synth, FilterStaysBoundedAtHighResonance)
 {
-    struct Case { FilterMode mode; float resonance; };
-    const Case cases[] = {{FilterMode::Low, 0.98f}, {FilterMode::Band, 0.98f}, {FilterMode::High, 0.98f},
-                          {FilterMode::Low, 1.0f}, {FilterMode::Low, 5.0f}, {FilterMode::Notch, 0.99f}};
+    struct Case
+    {
+        FilterMode mode;
+        float resonance;
+    };
+    const Case cases[] = { { FilterMode::Low, 0.98f }, { FilterMode::Band, 0.98f }, { FilterMode::High, 0.98f },
+        { FilterMode::Low, 1.0f }, { FilterMode::Low, 5.0f }, { FilterMode::Notch, 0.99f } };
     for (const Case& c : cases) {
         Filter f;
         f.Mode = c.mode;
@@ -169,7 +173,7 @@ TEST(Synth, ResonanceRingsAtTheCutoff)
 {
     // A sine at the cutoff comes out of the low-pass about Q times louder
     // at high resonance, and not amplified without it.
-    for (float res : {0.0f, 0.96f}) {
+    for (float res : { 0.0f, 0.96f }) {
         Filter f;
         f.Mode = FilterMode::Low;
         f.Rate = 22050;
@@ -224,7 +228,7 @@ TEST(Synth, EveryVoiceSoundsFiniteAndBounded)
         bool finite = true;
         for (int k = 0; k < frames; k++) {
             finite = finite && std::isfinite(l[k]) && std::isfinite(r[k]);
-            peak = std::max({peak, std::fabs(l[k]), std::fabs(r[k])});
+            peak = std::max({ peak, std::fabs(l[k]), std::fabs(r[k]) });
             energy += double(l[k]) * l[k] + double(r[k]) * r[k];
         }
         EXPECT_TRUE(finite) << "voice " << i;
@@ -240,9 +244,12 @@ TEST(Levels, LowBandRiseHearsOnlyTheLowEnd)
     // Under a steady 60 Hz hum, a second tone enters at 1 s: a low one
     // lifts the band as much as it adds, a bright one ten times the hum's
     // level leaves it where it was.
-    struct Case { double hz, level, rise; };
-    const Case cases[] = {{60, 0.0, 0.0}, {42, 0.15, 10.0}, {80, 0.15, 10.0}, {120, 0.15, 9.3},
-                          {1000, 0.5, 0.0}, {3000, 0.5, 0.0}};
+    struct Case
+    {
+        double hz, level, rise;
+    };
+    const Case cases[] = { { 60, 0.0, 0.0 }, { 42, 0.15, 10.0 }, { 80, 0.15, 10.0 }, { 120, 0.15, 9.3 },
+        { 1000, 0.5, 0.0 }, { 3000, 0.5, 0.0 } };
     for (const Case& c : cases) {
         Pcm p = Silence(22050, 2.0);
         AddSine(p, 60, 1.0, 0.05, 0.05, 2);
@@ -258,9 +265,14 @@ TEST(Levels, IntegratedLoudnessFollowsTheStandard)
     // less; silence after it is gated away, only the blocks across the end
     // pull it down; a 40 Hz hum weighs 6 dB less. ffmpeg's ebur128 reads
     // these same figures from the same sounds.
-    struct Case { double hz, amplitude, until; int channels; double lufs; };
-    const Case cases[] = {{997, 0.1, 9.0, 2, -20.0}, {997, 0.1, 9.0, 1, -23.0}, {997, 0.1, 2.0, 2, -20.3},
-                          {997, 0.5, 9.0, 2, -6.0}, {40, 0.1, 9.0, 2, -26.2}};
+    struct Case
+    {
+        double hz, amplitude, until;
+        int channels;
+        double lufs;
+    };
+    const Case cases[] = { { 997, 0.1, 9.0, 2, -20.0 }, { 997, 0.1, 9.0, 1, -23.0 }, { 997, 0.1, 2.0, 2, -20.3 },
+        { 997, 0.5, 9.0, 2, -6.0 }, { 40, 0.1, 9.0, 2, -26.2 } };
     for (const Case& c : cases) {
         Pcm p = Silence(22050, c.until < 9.0 ? 10.0 : 3.0);
         AddSine(p, c.hz, c.until, c.amplitude, 0.0, c.channels);
@@ -289,7 +301,7 @@ TEST(Music, HitsLandOnTheLogoCues)
 {
     // The flash at 23.7 s, the two words landing, the flash before the scroller.
     Pcm p = RenderMusicRange(23.0, 28.0);
-    const double cues[] = {23.7, 24.6, 26.3, 27.6};
+    const double cues[] = { 23.7, 24.6, 26.3, 27.6 };
     EXPECT_EQ(CueHitRate(p, 23.0, cues, 4), 1.0);
     // And not just anywhere: a quiet stretch has no onset.
     std::vector<double> onsets = FindOnsets(p);
@@ -312,7 +324,7 @@ TEST(Music, HeavyHitsMoveTheLowEnd)
 TEST(Music, HitsLandOnTheFireStageChanges)
 {
     Pcm p = RenderMusicRange(103.0, 118.0);
-    const double cues[] = {104.1, 110.7, 117.3};
+    const double cues[] = { 104.1, 110.7, 117.3 };
     EXPECT_EQ(CueHitRate(p, 103.0, cues, 3), 1.0);
 }
 
@@ -341,9 +353,14 @@ TEST(Music, EncodedTrackHasItsFormatLevelAndHits)
 
 TEST(Effects, CatalogueHasTheFiveSoundsAtTheirLengths)
 {
-    struct Want { const char* name; bool ogg; double seconds; };
-    const Want wants[] = {{"InsertDisk.wav", false, 0.76}, {"ClavierEntry.wav", false, 1.67},
-                          {"LoadDisk.wav", false, 24.0}, {"TurnOffTV.ogg", true, 2.0}, {"Horror.ogg", true, 4.5}};
+    struct Want
+    {
+        const char* name;
+        bool ogg;
+        double seconds;
+    };
+    const Want wants[] = { { "InsertDisk.wav", false, 0.76 }, { "ClavierEntry.wav", false, 1.67 },
+        { "LoadDisk.wav", false, 24.0 }, { "TurnOffTV.ogg", true, 2.0 }, { "Horror.ogg", true, 4.5 } };
     ASSERT_EQ(EffectCatalogueCount, 5);
     for (const Want& w : wants) {
         const SoundEntry* e = nullptr;

@@ -28,15 +28,9 @@ inline std::vector<Color> ReadTarget(DrawTarget target, int w, int h)
     return out;
 }
 
-inline std::vector<Color> ReadCanvas()
-{
-    return ReadTarget(SpriteTarget(Canvas), 320, 240);
-}
+inline std::vector<Color> ReadCanvas() { return ReadTarget(SpriteTarget(Canvas), 320, 240); }
 
-inline std::vector<Color> ReadFrame()
-{
-    return ReadTarget(FrameTarget(), 640, 480);
-}
+inline std::vector<Color> ReadFrame() { return ReadTarget(FrameTarget(), 640, 480); }
 
 inline Color At(const std::vector<Color>& pixels, int width, int x, int y)
 {

@@ -7,15 +7,25 @@
 TEST(Credits, WindowsOpenAfterAndCloseAtTheirBounds)
 {
     BootForTest();
-    struct Case { int64_t E; bool CodeLabel, CodeName, MusicLabel, MusicName; };
+    struct Case
+    {
+        int64_t E;
+        bool CodeLabel, CodeName, MusicLabel, MusicName;
+    };
     const Case cases[] = {
-        {0, false, false, false, false},   {700, false, false, false, false},
-        {701, true, false, false, false},  {1500, true, false, false, false},
-        {1501, true, true, false, false},  {2500, true, true, false, false},
-        {2501, false, false, false, false}, {3300, false, false, false, false},
-        {3301, false, false, true, false}, {4100, false, false, true, false},
-        {4101, false, false, true, true},  {6500, false, false, true, true},
-        {6501, false, false, false, false},
+        { 0, false, false, false, false },
+        { 700, false, false, false, false },
+        { 701, true, false, false, false },
+        { 1500, true, false, false, false },
+        { 1501, true, true, false, false },
+        { 2500, true, true, false, false },
+        { 2501, false, false, false, false },
+        { 3300, false, false, false, false },
+        { 3301, false, false, true, false },
+        { 4100, false, false, true, false },
+        { 4101, false, false, true, true },
+        { 6500, false, false, true, true },
+        { 6501, false, false, false, false },
     };
     const int64_t start = 183100;
     for (const Case& c : cases) {

@@ -45,9 +45,13 @@ TEST(FireStage, CutOffKeepsFifteenAndThirtyAndPutsOutBetween)
     FireStageScene();
     // Embers carry no blue, so the blue of row 238 averages only the pixel
     // itself with three zeros: a blue of s gives s / 4.
-    struct Case { int Sum; int Expected; };
-    const Case cases[] = {{56, 0}, {59, 0}, {60, 15}, {63, 15}, {64, 0}, {68, 0},
-        {116, 0}, {119, 0}, {120, 30}, {123, 30}, {124, 31}, {255, 63}};
+    struct Case
+    {
+        int Sum;
+        int Expected;
+    };
+    const Case cases[] = { { 56, 0 }, { 59, 0 }, { 60, 15 }, { 63, 15 }, { 64, 0 }, { 68, 0 }, { 116, 0 }, { 119, 0 },
+        { 120, 30 }, { 123, 30 }, { 124, 31 }, { 255, 63 } };
     for (size_t n = 0; n < std::size(cases); ++n)
         PutCanvasPixel(10 + 10 * int(n), 238, MakeColor(0, 0, cases[n].Sum));
     AtShowTime(98017);
@@ -101,7 +105,7 @@ TEST(FireStage, RulesShadeBetweenMagentaAndBlue)
 TEST(FireStage, FirstStampsFollowTheRoundedPath)
 {
     BootForTest();
-    const int64_t expected[3][2] = {{15, 87}, {16, 88}, {18, 89}};
+    const int64_t expected[3][2] = { { 15, 87 }, { 16, 88 }, { 18, 89 } };
     for (int frame = 0; frame < 3; ++frame) {
         FillCanvas(0, 50, 320, 140, Black);
         AtShowTime(98000 + 17 * frame);
@@ -118,7 +122,7 @@ TEST(FireStage, FrameWithoutCanvasKeepsTheSpotButSlides)
     BootForTest();
     const SpriteHandle canvas = Canvas;
     Canvas = 0;
-    for (int64_t t : {124001, 124018}) {
+    for (int64_t t : { 124001, 124018 }) {
         AtShowTime(t);
         FireStageScene();
     }
@@ -134,14 +138,18 @@ TEST(FireStage, StampWrapsPastWhiteThroughTheUnmaskedColour)
 {
     BootForTest();
     // The brush's brightest entry (32, 32) lands on Canvas (x + 32, 207 - y).
-    struct Case { int Mode; int RedBefore; Color Expected; };
+    struct Case
+    {
+        int Mode;
+        int RedBefore;
+        Color Expected;
+    };
     const Case cases[] = {
-        {0, 0, MakeColor(255, 255, 0)},
-        {1, 0, MakeColor(255, 0, 255)},
-        {0, 145, MakeColor(144, 145, 1)}, // m = 400
-        {1, 45, MakeColor(44, 1, 44)},    // m = 300
-        {0, 1, MakeColor(0, 1, 1)},       // m = 256
-        {0, 255, MakeColor(254, 255, 1)}, // m = 510
+        { 0, 0, MakeColor(255, 255, 0) }, { 1, 0, MakeColor(255, 0, 255) },
+        { 0, 145, MakeColor(144, 145, 1) }, // m = 400
+        { 1, 45, MakeColor(44, 1, 44) },    // m = 300
+        { 0, 1, MakeColor(0, 1, 1) },       // m = 256
+        { 0, 255, MakeColor(254, 255, 1) }, // m = 510
     };
     for (const Case& c : cases) {
         FillCanvas(0, 0, 320, 240, Black);
@@ -159,9 +167,13 @@ TEST(FireStage, StampWrapsPastWhiteThroughTheUnmaskedColour)
 TEST(FireStage, SpotTurnsMagentaOnlyInsideItsWindow)
 {
     BootForTest();
-    struct Step { int64_t T; bool Magenta; };
+    struct Step
+    {
+        int64_t T;
+        bool Magenta;
+    };
     // Bounds are strict: frames at 104100 and 104200 leave it yellow.
-    const Step steps[] = {{104100, false}, {104200, false}, {104150, true}, {104300, true}};
+    const Step steps[] = { { 104100, false }, { 104200, false }, { 104150, true }, { 104300, true } };
     for (const Step& s : steps) {
         FillCanvas(0, 50, 320, 140, Black);
         AtShowTime(s.T);
@@ -225,8 +237,12 @@ TEST(FireStage, SlideMovesStageAndPortraitAsOneStrip)
     AtShowTime(124000); // not yet sliding
     FireStageScene();
     EXPECT_EQ(FireSlideY(), 0.0f);
-    struct Step { int PortraitY; int CanvasY; };
-    const Step steps[] = {{-480, 0}, {-478, 2}, {-475, 5}, {-472, 8}, {-470, 10}};
+    struct Step
+    {
+        int PortraitY;
+        int CanvasY;
+    };
+    const Step steps[] = { { -480, 0 }, { -478, 2 }, { -475, 5 }, { -472, 8 }, { -470, 10 } };
     int64_t t = 124001;
     for (const Step& s : steps) {
         ClearFrame(MakeColor(1, 2, 3));

@@ -12,10 +12,7 @@
 namespace {
 
 // Frame j of a 60 Hz run starting at show time t0.
-int64_t FrameTime60(int64_t t0, int j)
-{
-    return t0 + int64_t(j) * 1000 / 60;
-}
+int64_t FrameTime60(int64_t t0, int j) { return t0 + int64_t(j) * 1000 / 60; }
 
 } // namespace
 
@@ -33,7 +30,8 @@ TEST(Greetings, LinesAreHeadingRuleGapAndSixteenNames)
         EXPECT_GE(name.size(), 3u) << i;
         EXPECT_LE(name.size(), 12u) << i;
         for (char c : name)
-            EXPECT_TRUE(std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == ' ' || c == '.')
+            EXPECT_TRUE(std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c))
+                || c == ' ' || c == '.')
                 << "line " << i << " '" << name << "'";
         for (int j = 4; j < i; ++j)
             EXPECT_STRNE(GreetLineAt(j).Text, name.c_str());
@@ -58,7 +56,7 @@ TEST(Greetings, FirstLineDrawnAt480ThenRises)
 TEST(Greetings, EachLineStartsOnThe67thFrameOfThePrevious)
 {
     BootForTest();
-    int64_t firstFrame[20] = {1};
+    int64_t firstFrame[20] = { 1 };
     int64_t frame = 0;
     while (frame < 1400) {
         ++frame;
@@ -171,10 +169,14 @@ TEST(Greetings, LaterDropsLandOnTheirFiftyNinthFrame)
 TEST(Greetings, SplashWindowsAreOpenAtBothEnds)
 {
     BootForTest();
-    struct Case { int64_t Dt; SpriteHandle Expected; };
-    const Case cases[] = {{17, 0}, {50, 0}, {51, SplashFrame1}, {99, SplashFrame1}, {100, 0},
-        {101, SplashFrame2}, {149, SplashFrame2}, {150, 0}, {151, SplashFrame3}, {200, 0},
-        {201, SplashFrame4}, {249, SplashFrame4}, {250, 0}, {251, BloodPuddle}, {1600, BloodPuddle}};
+    struct Case
+    {
+        int64_t Dt;
+        SpriteHandle Expected;
+    };
+    const Case cases[] = { { 17, 0 }, { 50, 0 }, { 51, SplashFrame1 }, { 99, SplashFrame1 }, { 100, 0 },
+        { 101, SplashFrame2 }, { 149, SplashFrame2 }, { 150, 0 }, { 151, SplashFrame3 }, { 200, 0 },
+        { 201, SplashFrame4 }, { 249, SplashFrame4 }, { 250, 0 }, { 251, BloodPuddle }, { 1600, BloodPuddle } };
     for (const Case& c : cases)
         EXPECT_EQ(SplashSpriteFor(c.Dt), c.Expected) << "dt " << c.Dt;
 }
@@ -187,7 +189,7 @@ TEST(Greetings, LogoShrinksAndSpinsDownToATwoByTwoSpeck)
     GreetingsScene();
     EXPECT_EQ(GetSpriteWidth(LogoWordB), 256);
     EXPECT_EQ(GetSpriteHeight(LogoWordB), 106);
-    const int sizes[][2] = {{213, 88}, {178, 73}, {148, 61}, {123, 51}, {102, 42}};
+    const int sizes[][2] = { { 213, 88 }, { 178, 73 }, { 148, 61 }, { 123, 51 }, { 102, 42 } };
     for (int frame = 0; frame < 40; ++frame) {
         AtShowTime(162701 + frame * 16);
         GreetingsScene();
@@ -208,8 +210,12 @@ TEST(Greetings, LogoStandsStillAndCentredBeforeItSpins)
 {
     BootForTest();
     SetSpriteScale(LogoWordB, 256, 106);
-    struct Case { int64_t T; bool Shown; };
-    const Case cases[] = {{162000, false}, {162001, true}, {162699, true}};
+    struct Case
+    {
+        int64_t T;
+        bool Shown;
+    };
+    const Case cases[] = { { 162000, false }, { 162001, true }, { 162699, true } };
     for (const Case& c : cases) {
         AtShowTime(c.T);
         GreetingsScene();

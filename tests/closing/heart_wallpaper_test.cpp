@@ -5,7 +5,6 @@
 #include "tests/closing/closing_test.h"
 #include "shell/timeline.h"
 
-
 TEST(HeartFrames, CutFromTheStripWithMagentaLeftTransparent)
 {
     BootForTest();
@@ -37,7 +36,7 @@ TEST(HeartWallpaper, HeartsFirstPositions)
 {
     BootForTest();
     AtShowTime(163400); // one clock reading for all four frames: no frame change
-    const float expected[4][2] = {{190, 215}, {191, 220}, {193, 225}, {196, 230}};
+    const float expected[4][2] = { { 190, 215 }, { 191, 220 }, { 193, 225 }, { 196, 230 } };
     for (const auto& e : expected) {
         HeartWallpaperScene();
         EXPECT_EQ(HeartFrameNow(), 0);
@@ -49,7 +48,7 @@ TEST(HeartWallpaper, HeartsFirstPositions)
 TEST(HeartWallpaper, HeartTurnsForthAndBackThroughNineFrames)
 {
     BootForTest();
-    const int64_t expected[] = {1, 2, 3, 4, 5, 6, 7, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2};
+    const int64_t expected[] = { 1, 2, 3, 4, 5, 6, 7, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2 };
     int64_t t = 163400;
     AtShowTime(t);
     HeartWallpaperScene();
@@ -70,7 +69,7 @@ TEST(HeartWallpaper, HeartShowsAfter3100Ms)
     BootForTest();
     AtShowTime(163400);
     HeartWallpaperScene();
-    for (int64_t e : {3100, 3101}) {
+    for (int64_t e : { 3100, 3101 }) {
         AtShowTime(163400 + e);
         HeartWallpaperScene();
         const std::vector<Color> drawn = ReadFrame();

@@ -43,10 +43,7 @@ std::vector<int> Span(int from, int to)
     return rows;
 }
 
-int WhiteCount(const std::vector<Color>& frame)
-{
-    return int(std::count(frame.begin(), frame.end(), White));
-}
+int WhiteCount(const std::vector<Color>& frame) { return int(std::count(frame.begin(), frame.end(), White)); }
 
 } // namespace
 
@@ -58,7 +55,7 @@ TEST(SwitchOff, LineClosesInSixteenFramesThenStreakAndDot)
         SwitchOffScene();
         const std::vector<Color> frame = ReadFrame();
         const int inset = 20 * k;
-        for (int y : {240, 241}) {
+        for (int y : { 240, 241 }) {
             for (int x = 0; x < 640; ++x) {
                 const bool white = x >= inset && x <= 640 - inset;
                 ASSERT_EQ(At(frame, 640, x, y), white ? White : 0) << "frame " << k << " at " << x << "," << y;
@@ -73,17 +70,21 @@ TEST(SwitchOff, LineClosesInSixteenFramesThenStreakAndDot)
 
     // Streak steps, each more than 20 ms after the last: the middle columns
     // reach h from row 240, the outer ones h - 5; then a six-pixel dot.
-    struct Step { int Half; int Outer; };
-    const Step steps[] = {{25, 20}, {20, 15}, {15, 10}, {10, 5}, {5, 0}, {0, 0}, {0, 0}, {0, 0}};
+    struct Step
+    {
+        int Half;
+        int Outer;
+    };
+    const Step steps[] = { { 25, 20 }, { 20, 15 }, { 15, 10 }, { 10, 5 }, { 5, 0 }, { 0, 0 }, { 0, 0 }, { 0, 0 } };
     int64_t t = 196020;
     for (const Step& s : steps) {
         t += 21;
         AtShowTime(t);
         SwitchOffScene();
         const std::vector<Color> frame = ReadFrame();
-        for (int x : {320, 321})
+        for (int x : { 320, 321 })
             EXPECT_EQ(WhiteRows(frame, x), Span(240 - s.Half, 240 + s.Half)) << "h " << s.Half << " column " << x;
-        for (int x : {318, 319, 322, 323})
+        for (int x : { 318, 319, 322, 323 })
             EXPECT_EQ(WhiteRows(frame, x), Span(240 - s.Outer, 240 + s.Outer)) << "h " << s.Half << " column " << x;
         EXPECT_EQ(WhiteCount(frame), 2 * (2 * s.Half + 1) + 4 * (2 * s.Outer + 1)) << "h " << s.Half;
         AtShowTime(t + 20); // in between: black

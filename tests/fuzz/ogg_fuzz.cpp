@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Each input twice: as the show loads it (long streams decoded while they
     // play), and with every stream decoded while it plays, so the streamed
     // reader meets what inputs of a fuzzer's size can hold.
-    for (int64_t threshold : {int64_t(1) << 20, int64_t(1)}) {
+    for (int64_t threshold : { int64_t(1) << 20, int64_t(1) }) {
         SetStreamedFrames(threshold);
         SoundHandle s = SoundFromMemory(bytes.data(), bytes.size());
         if (s == 0) {
@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         // Only a stream decoded while it plays is accepted on its header's word.
-        Require(expected || ref.Claimed >= threshold, "an accepted stream is one the reference reads within the limits");
+        Require(
+            expected || ref.Claimed >= threshold, "an accepted stream is one the reference reads within the limits");
         if (ref.Rate == 44100) {
             int64_t frames = int64_t(ref.Left.size());
             Require(SoundLengthFrames(s) == frames, "the promised length");

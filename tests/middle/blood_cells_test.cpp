@@ -32,8 +32,11 @@ TEST(BloodCells, CellZeroStartsThirtyTimesItsSizeCentred)
     EXPECT_EQ(GetSpriteHeight(cell.Sprite), 3120);
     EXPECT_EQ(cell.Zoom, 30.0f - 0.7f);
     // Top-left at (-1360, -1320), each picture pixel 30 x 30 screen pixels.
-    struct Probe { int X, Y; };
-    for (Probe p : {Probe{0, 0}, Probe{639, 479}, Probe{319, 239}, Probe{20, 400}}) {
+    struct Probe
+    {
+        int X, Y;
+    };
+    for (Probe p : { Probe { 0, 0 }, Probe { 639, 479 }, Probe { 319, 239 }, Probe { 20, 400 } }) {
         int column = (p.X + 1360) / 30, row = (p.Y + 1320) / 30;
         EXPECT_EQ(FramePixel(p.X, p.Y), MakeColor(column + 1, row + 1, 9)) << p.X << "," << p.Y;
     }
@@ -42,12 +45,21 @@ TEST(BloodCells, CellZeroStartsThirtyTimesItsSizeCentred)
 TEST(BloodCells, FramesDrawnAndLastSize)
 {
     BootForTest();
-    struct Case { int Width, Height; int64_t Inside; int Drawn, LastWidth, LastHeight; };
+    struct Case
+    {
+        int Width, Height;
+        int64_t Inside;
+        int Drawn, LastWidth, LastHeight;
+    };
     const Case cases[] = {
-        {112, 104, 72151, 63, 4, 4}, {72, 96, 73851, 48, 7, 10},
-        {70, 146, 75001, 31, 21, 44}, {114, 94, 75401, 27, 23, 19},
-        {106, 50, 75801, 22, 53, 25}, {126, 102, 76201, 20, 189, 153},
-        {86, 94, 76601, 22, 9, 9}, {114, 94, 77001, 20, 171, 141},
+        { 112, 104, 72151, 63, 4, 4 },
+        { 72, 96, 73851, 48, 7, 10 },
+        { 70, 146, 75001, 31, 21, 44 },
+        { 114, 94, 75401, 27, 23, 19 },
+        { 106, 50, 75801, 22, 53, 25 },
+        { 126, 102, 76201, 20, 189, 153 },
+        { 86, 94, 76601, 22, 9, 9 },
+        { 114, 94, 77001, 20, 171, 141 },
     };
     for (int k = 0; k < 8; ++k) {
         const Case& c = cases[k];
@@ -93,11 +105,17 @@ TEST(BloodCells, WidthOf168TakesTheSlowStep)
 TEST(BloodCells, ZoomStepIsRoundedOnce)
 {
     BootForTest();
-    struct Case { int Cell; int64_t T; float Zoom; double Step; };
+    struct Case
+    {
+        int Cell;
+        int64_t T;
+        float Zoom;
+        double Step;
+    };
     const Case cases[] = {
-        {1, 73900, 0.1f, -0.1},         // 0.1f - 0.1 is a hair above 0, where 0.1f - 0.1f is 0
-        {6, 76700, 0.800000012f, -0.7}, // 0.100000009, not 0.100000024
-        {0, 72200, 30.0f, -0.7},        // wider than 168: the fast step
+        { 1, 73900, 0.1f, -0.1 },         // 0.1f - 0.1 is a hair above 0, where 0.1f - 0.1f is 0
+        { 6, 76700, 0.800000012f, -0.7 }, // 0.100000009, not 0.100000024
+        { 0, 72200, 30.0f, -0.7 },        // wider than 168: the fast step
     };
     for (const Case& c : cases) {
         MovingSprite& cell = BloodCellFrames[c.Cell];

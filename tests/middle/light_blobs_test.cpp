@@ -11,11 +11,23 @@ static int Light(int row, int column) { return ColorRed(LightTable[row * 64 + co
 TEST(LightTable, WorkedEntries)
 {
     BootForTest();
-    struct Case { int Row, Column, Value; };
+    struct Case
+    {
+        int Row, Column, Value;
+    };
     const Case cases[] = {
-        {32, 32, 255}, {32, 33, 247}, {33, 32, 247}, {33, 33, 244},
-        {0, 0, 0}, {0, 63, 0}, {63, 0, 0}, {63, 63, 0}, {32, 0, 0}, {0, 32, 0},
-        {32, 63, 7}, {63, 32, 7},
+        { 32, 32, 255 },
+        { 32, 33, 247 },
+        { 33, 32, 247 },
+        { 33, 33, 244 },
+        { 0, 0, 0 },
+        { 0, 63, 0 },
+        { 63, 0, 0 },
+        { 63, 63, 0 },
+        { 32, 0, 0 },
+        { 0, 32, 0 },
+        { 32, 63, 7 },
+        { 63, 32, 7 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Light(c.Row, c.Column), c.Value) << "row " << c.Row << " column " << c.Column;

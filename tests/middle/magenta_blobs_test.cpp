@@ -8,12 +8,15 @@
 #include "tests/middle/middle_support.h"
 
 // A table entry (row, column) holding the given brightness.
-struct Entry { int Row = -1, Column = -1; };
+struct Entry
+{
+    int Row = -1, Column = -1;
+};
 static Entry FindLight(int value)
 {
     for (int i = 0; i < 4096; ++i)
         if (ColorRed(LightTable[i]) == value)
-            return {i / 64, i % 64};
+            return { i / 64, i % 64 };
     return {};
 }
 
@@ -24,13 +27,14 @@ static Color Magenta(int s) { return MakeColor(s, 0, s); }
 TEST(StampBlob, SumsAndThePlateau)
 {
     BootForTest();
-    struct Case { int Before, Light, After; };
+    struct Case
+    {
+        int Before, Light, After;
+    };
     const Case cases[] = {
-        {0, 255, 255},   // on black: the table value alone
-        {90, 100, 220},  // 190 over a lit pixel
-        {90, 50, 140},
-        {255, 1, 220},
-        {180, 0, 180},   // the table is 0 there: untouched
+        { 0, 255, 255 },                                   // on black: the table value alone
+        { 90, 100, 220 },                                  // 190 over a lit pixel
+        { 90, 50, 140 }, { 255, 1, 220 }, { 180, 0, 180 }, // the table is 0 there: untouched
     };
     for (const Case& c : cases) {
         Entry e = FindLight(c.Light);

@@ -58,7 +58,7 @@ TEST(Terrain, SourceRows)
 {
     BootForTest();
     EXPECT_EQ(TerrainSourceRow(0), 243);
-    for (int i : {2, 3, 4})
+    for (int i : { 2, 3, 4 })
         EXPECT_EQ(TerrainSourceRow(i), 248) << "slice " << i;
     int peak = 0;
     for (int i = 0; i < TerrainSlices; ++i)
@@ -81,20 +81,22 @@ TEST(Terrain, SourceColumns)
 TEST(Terrain, LineTops)
 {
     BootForTest();
-    struct Case { int Slice, Red, Top; };
+    struct Case
+    {
+        int Slice, Red, Top;
+    };
     const Case cases[] = {
-        {0, 0, 119},   // a black sample rests on the slice's row: rows 119 to 218
-        {149, 0, 268}, // below the Canvas: nothing drawn
-        {149, 255, 173},
-        {0, 255, 81},  // 0.3 x 255 x 0.5 = 38.25 above row 119
+        { 0, 0, 119 },                     // a black sample rests on the slice's row: rows 119 to 218
+        { 149, 0, 268 },                   // below the Canvas: nothing drawn
+        { 149, 255, 173 }, { 0, 255, 81 }, // 0.3 x 255 x 0.5 = 38.25 above row 119
         // Heights ending in exactly .5 round the line top to even; with 0.3
         // and 0.005 taken as floats they would miss the half by a hair.
-        {0, 50, 112},    // 119 - 7.5
-        {0, 210, 88},    // 119 - 31.5
-        {40, 150, 128},  // 159 - 31.5
-        {56, 250, 116},  // 175 - 58.5
-        {116, 125, 194}, // 235 - 40.5
-        {120, 250, 156}, // 239 - 82.5
+        { 0, 50, 112 },    // 119 - 7.5
+        { 0, 210, 88 },    // 119 - 31.5
+        { 40, 150, 128 },  // 159 - 31.5
+        { 56, 250, 116 },  // 175 - 58.5
+        { 116, 125, 194 }, // 235 - 40.5
+        { 120, 250, 156 }, // 239 - 82.5
     };
     for (const Case& c : cases)
         EXPECT_EQ(TerrainLineTop(c.Slice, c.Red), c.Top) << "slice " << c.Slice << " red " << c.Red;
@@ -185,8 +187,8 @@ static void ExpectWholeLines(int frame, int scroll)
         if (canvas[e] != expected[e] && wrong++ == 0)
             first = e;
     }
-    EXPECT_EQ(wrong, 0) << "frame " << frame << ", first at " << first % 320 << "," << first / 320 << ": "
-                        << std::hex << canvas[first] << " instead of " << expected[first];
+    EXPECT_EQ(wrong, 0) << "frame " << frame << ", first at " << first % 320 << "," << first / 320 << ": " << std::hex
+                        << canvas[first] << " instead of " << expected[first];
 }
 
 // Three hundred frames, one full turn of the scroll, checked at both ends,
@@ -258,10 +260,17 @@ TEST(Terrain, BatPlacedOnlyInsideItsWindowThenSteps)
     SetShowTime(58100); // window end excluded; only 50 ms since placing
     TerrainFlightScene();
     EXPECT_EQ(BatLeft(), 640);
-    struct Step { int64_t T; int X, Frame; };
+    struct Step
+    {
+        int64_t T;
+        int X, Frame;
+    };
     const Step steps[] = {
-        {58150, 640, 1}, // exactly 100 ms: no step
-        {58151, 630, 2}, {58252, 620, 3}, {58353, 610, 0}, {58454, 600, 1},
+        { 58150, 640, 1 }, // exactly 100 ms: no step
+        { 58151, 630, 2 },
+        { 58252, 620, 3 },
+        { 58353, 610, 0 },
+        { 58454, 600, 1 },
     };
     for (const Step& s : steps) {
         SetShowTime(s.T);
@@ -275,11 +284,24 @@ TEST(Terrain, BatPlacedOnlyInsideItsWindowThenSteps)
 TEST(Terrain, FlashWindowsExcludeTheirEnds)
 {
     BootForTest();
-    struct Case { int64_t T; bool White; };
+    struct Case
+    {
+        int64_t T;
+        bool White;
+    };
     const Case cases[] = {
-        {66290, false}, {66291, true}, {66389, true}, {66390, false},
-        {66730, false}, {66731, true}, {66829, true}, {66830, false},
-        {67200, false}, {67201, true}, {67399, true}, {67400, false},
+        { 66290, false },
+        { 66291, true },
+        { 66389, true },
+        { 66390, false },
+        { 66730, false },
+        { 66731, true },
+        { 66829, true },
+        { 66830, false },
+        { 67200, false },
+        { 67201, true },
+        { 67399, true },
+        { 67400, false },
     };
     for (const Case& c : cases) {
         SetShowTime(c.T);

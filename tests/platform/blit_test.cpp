@@ -28,8 +28,8 @@ void ExpectScaledBlit(int w, int h, int dw, int dh, int x, int y)
             }
             int col = Sampled(dw < 0 ? aw - 1 - dx : dx, w, aw);
             int row = Sampled(dh < 0 ? ah - 1 - dy : dy, h, ah);
-            ASSERT_EQ(got, ColourAt(col, row)) << w << "x" << h << " at " << dw << "x" << dh << ", frame "
-                                               << fx << "," << fy;
+            ASSERT_EQ(got, ColourAt(col, row))
+                << w << "x" << h << " at " << dw << "x" << dh << ", frame " << fx << "," << fy;
         }
     }
 }
@@ -44,7 +44,9 @@ void PrintTo(const ScaleCase& c, std::ostream* os)
     *os << c.W << "x" << c.H << " shown " << c.DisplayW << "x" << c.DisplayH << " at " << c.X << "," << c.Y;
 }
 
-class ScaledBlit : public testing::TestWithParam<ScaleCase> {};
+class ScaledBlit : public testing::TestWithParam<ScaleCase>
+{
+};
 
 TEST_P(ScaledBlit, EachFramePixelShowsTheNearestSourcePixel)
 {
@@ -57,15 +59,15 @@ TEST_P(ScaledBlit, EachFramePixelShowsTheNearestSourcePixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScaledBlit,
-                         testing::Values(ScaleCase{3, 2, 3, 2, 10, 20},      // pixel size
-                                         ScaleCase{3, 2, 9, 4, 10, 20},      // factors 3 and 2
-                                         ScaleCase{320, 240, 640, 480, 0, 0}, // the doubled Canvas
-                                         ScaleCase{720, 4, 900, 5, -130, 100}, // wallpaper width
-                                         ScaleCase{5, 3, 7, 5, 30, 40},      // uneven growth
-                                         ScaleCase{8, 8, 3, 3, 50, 50},      // shrink
-                                         ScaleCase{4, 2, -8, 2, 60, 10},     // mirrored across
-                                         ScaleCase{4, 3, 4, -6, 60, 10},     // mirrored upside down
-                                         ScaleCase{5, 3, -7, -5, 600, 470})); // both, clipped
+    testing::Values(ScaleCase { 3, 2, 3, 2, 10, 20 }, // pixel size
+        ScaleCase { 3, 2, 9, 4, 10, 20 },             // factors 3 and 2
+        ScaleCase { 320, 240, 640, 480, 0, 0 },       // the doubled Canvas
+        ScaleCase { 720, 4, 900, 5, -130, 100 },      // wallpaper width
+        ScaleCase { 5, 3, 7, 5, 30, 40 },             // uneven growth
+        ScaleCase { 8, 8, 3, 3, 50, 50 },             // shrink
+        ScaleCase { 4, 2, -8, 2, 60, 10 },            // mirrored across
+        ScaleCase { 4, 3, 4, -6, 60, 10 },            // mirrored upside down
+        ScaleCase { 5, 3, -7, -5, 600, 470 }));       // both, clipped
 
 TEST(ScaledBlit, WholeFactorsReplicateEachPixelIntoAnExactBlock)
 {
@@ -137,21 +139,23 @@ struct QuarterCase
 
 void PrintTo(const QuarterCase& c, std::ostream* os) { *os << c.Angle << " degrees"; }
 
-class QuarterTurn : public testing::TestWithParam<QuarterCase> {};
+class QuarterTurn : public testing::TestWithParam<QuarterCase>
+{
+};
 
 TEST_P(QuarterTurn, TwoByTwoLandsExactlyClockwise)
 {
     const QuarterCase& c = GetParam();
-    for (int factor : {1, 3}) {
+    for (int factor : { 1, 3 }) {
         ClearFrame(Marker);
-        SpriteHandle s = SpriteOf(2, 2, {A, B, C, D});
+        SpriteHandle s = SpriteOf(2, 2, { A, B, C, D });
         SetSpriteScale(s, 2 * factor, 2 * factor);
         SetSpriteAngle(s, c.Angle, 0);
         BlitOpaque(s, 10, 20);
         for (int y = 0; y < 2 * factor; y++) {
             for (int x = 0; x < 2 * factor; x++) {
-                Color want = y < factor ? (x < factor ? c.TopLeft : c.TopRight)
-                                        : (x < factor ? c.BottomLeft : c.BottomRight);
+                Color want
+                    = y < factor ? (x < factor ? c.TopLeft : c.TopRight) : (x < factor ? c.BottomLeft : c.BottomRight);
                 ASSERT_EQ(FrameAt(10 + x, 20 + y), want) << c.Angle << " degrees, factor " << factor;
             }
         }
@@ -163,9 +167,8 @@ TEST_P(QuarterTurn, TwoByTwoLandsExactlyClockwise)
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, QuarterTurn,
-                         testing::Values(QuarterCase{0, A, B, C, D}, QuarterCase{90, C, A, D, B},
-                                         QuarterCase{180, D, C, B, A}, QuarterCase{270, B, D, A, C},
-                                         QuarterCase{-90, B, D, A, C}, QuarterCase{450, C, A, D, B}));
+    testing::Values(QuarterCase { 0, A, B, C, D }, QuarterCase { 90, C, A, D, B }, QuarterCase { 180, D, C, B, A },
+        QuarterCase { 270, B, D, A, C }, QuarterCase { -90, B, D, A, C }, QuarterCase { 450, C, A, D, B }));
 
 TEST(TurnedBlit, NinetyDegreesOnAnOblongTurnsAboutItsCentre)
 {
@@ -213,9 +216,9 @@ TEST(TurnedBlit, FortyFiveDegreesMakesADiamondWithTheTopLeftCornerOnTop)
     SetSpriteAngle(s, 45, 0);
     ClearFrame(Marker);
     BlitOpaque(s, 100, 100);
-    EXPECT_EQ(FrameAt(104, 99), A);  // just below the top corner
+    EXPECT_EQ(FrameAt(104, 99), A); // just below the top corner
     EXPECT_EQ(FrameAt(105, 99), A);
-    EXPECT_EQ(FrameAt(104, 105), B); // centre
+    EXPECT_EQ(FrameAt(104, 105), B);      // centre
     EXPECT_EQ(FrameAt(100, 100), Marker); // the unturned corners are now empty
     EXPECT_EQ(FrameAt(109, 109), Marker);
     EXPECT_EQ(FrameAt(109, 100), Marker);
@@ -241,13 +244,13 @@ TEST(TurnedBlit, FortyFiveDegreesMakesADiamondWithTheTopLeftCornerOnTop)
 
 TEST(TurnedBlit, NearlyQuarterTurnsDrawLikeQuarterTurns)
 {
-    SpriteHandle s = SpriteOf(2, 2, {A, B, C, D});
+    SpriteHandle s = SpriteOf(2, 2, { A, B, C, D });
     SetSpriteScale(s, 6, 6);
     SetSpriteAngle(s, 90, 0);
     ClearFrame(Marker);
     BlitOpaque(s, 10, 20);
     std::vector<uint32_t> exact(FrameWords(), FrameWords() + FrameW * FrameH);
-    for (double angle : {89.9999999, 90.0000001}) {
+    for (double angle : { 89.9999999, 90.0000001 }) {
         SetSpriteAngle(s, angle, 0);
         ClearFrame(Marker);
         BlitOpaque(s, 10, 20);
@@ -260,7 +263,7 @@ TEST(TurnedBlit, FarOffOrDegenerateTurnedBlitsDrawNothing)
     SpriteHandle s = NumberedSprite(16, 16);
     SetSpriteAngle(s, 45, 0);
     ClearFrame(Marker);
-    for (int at : {-100000, -30, 700, 100000}) {
+    for (int at : { -100000, -30, 700, 100000 }) {
         BlitOpaque(s, at, 100);
         BlitOpaque(s, 100, at);
     }
@@ -291,7 +294,7 @@ TEST(SmoothedBlit, BlendsNeighboursButKeepsKeyedEdgesCrisp)
 {
     // Red and blue shown 4 wide: frame pixel 1 samples at 0.75 source pixels,
     // a quarter of the way from red's centre to blue's.
-    SpriteHandle s = SpriteOf(3, 1, {MakeColor(200, 0, 0), MakeColor(0, 0, 200), 0});
+    SpriteHandle s = SpriteOf(3, 1, { MakeColor(200, 0, 0), MakeColor(0, 0, 200), 0 });
     SetSpriteScale(s, 6, 1);
     SetSpriteSmoothing(1);
     ClearFrame(Marker);
@@ -310,8 +313,8 @@ TEST(SmoothedBlit, BlendsNeighboursButKeepsKeyedEdgesCrisp)
 
 // ---- intensity, tint, key ---------------------------------------------------
 
-constexpr Color Under = MakeColor(10, 20, 250);  // the frame below
-constexpr Color Over = MakeColor(200, 100, 50);  // the sprite's opaque colour
+constexpr Color Under = MakeColor(10, 20, 250); // the frame below
+constexpr Color Over = MakeColor(200, 100, 50); // the sprite's opaque colour
 
 struct BlendCase
 {
@@ -325,13 +328,15 @@ void PrintTo(const BlendCase& c, std::ostream* os)
     *os << "intensity " << c.Intensity << (c.Tinted ? " tinted" : "");
 }
 
-class BlendedBlit : public testing::TestWithParam<BlendCase> {};
+class BlendedBlit : public testing::TestWithParam<BlendCase>
+{
+};
 
 TEST_P(BlendedBlit, OpaquePixelsMixAndTransparentOnesLeaveTheFrame)
 {
     const BlendCase& c = GetParam();
     ClearFrame(Under);
-    SpriteHandle s = SpriteOf(2, 1, {Over, 0});
+    SpriteHandle s = SpriteOf(2, 1, { Over, 0 });
     SetSpriteScale(s, 4, 2);
     if (c.Tinted)
         BlitBlendedTint(s, 100, 100, c.Intensity, MakeColor(0, 255, 0));
@@ -349,16 +354,15 @@ TEST_P(BlendedBlit, OpaquePixelsMixAndTransparentOnesLeaveTheFrame)
 // (src x i + dst x (255 - i) + 127) / 255 per channel, worked by hand:
 // at 120, red (200 x 120 + 10 x 135 + 127) / 255 = 25477 / 255 = 99.
 INSTANTIATE_TEST_SUITE_P(Intensities, BlendedBlit,
-                         testing::Values(BlendCase{255, false, Over}, BlendCase{120, false, MakeColor(99, 58, 156)},
-                                         BlendCase{0, false, Under}, BlendCase{1000, false, Over},
-                                         BlendCase{-4, false, Under}, BlendCase{255, true, MakeColor(0, 255, 0)},
-                                         BlendCase{120, true, MakeColor(5, 131, 132)},
-                                         BlendCase{0, true, Under}));
+    testing::Values(BlendCase { 255, false, Over }, BlendCase { 120, false, MakeColor(99, 58, 156) },
+        BlendCase { 0, false, Under }, BlendCase { 1000, false, Over }, BlendCase { -4, false, Under },
+        BlendCase { 255, true, MakeColor(0, 255, 0) }, BlendCase { 120, true, MakeColor(5, 131, 132) },
+        BlendCase { 0, true, Under }));
 
 TEST(BlendedBlit, DefaultIntensityIsFull)
 {
     ClearFrame(Under);
-    SpriteHandle s = SpriteOf(1, 1, {Over});
+    SpriteHandle s = SpriteOf(1, 1, { Over });
     BlitBlended(s, 5, 5);
     EXPECT_EQ(FrameAt(5, 5), Over);
 }
@@ -366,7 +370,7 @@ TEST(BlendedBlit, DefaultIntensityIsFull)
 TEST(OpaqueBlit, TransparentPixelsComeOutBlack)
 {
     ClearFrame(Under);
-    SpriteHandle s = SpriteOf(2, 1, {Over, 0});
+    SpriteHandle s = SpriteOf(2, 1, { Over, 0 });
     BlitOpaque(s, 0, 0);
     EXPECT_EQ(FrameAt(0, 0), Over);
     EXPECT_EQ(FrameAt(1, 0), 0u);
@@ -376,7 +380,7 @@ TEST(OpaqueBlit, TransparentPixelsComeOutBlack)
 TEST(ColourKey, AnotherKeyMakesItsColourTransparentAndBlackOpaque)
 {
     constexpr Color Key = MakeColor(177, 181, 190);
-    SpriteHandle s = SpriteOf(3, 1, {Key, 0, Over});
+    SpriteHandle s = SpriteOf(3, 1, { Key, 0, Over });
     SetSpriteColorKey(s, Key);
     ClearFrame(Under);
     BlitBlended(s, 0, 0);
@@ -399,8 +403,8 @@ TEST(ColourKey, EndDrawReappliesTheKeyToRawWrites)
     SpriteHandle s = NewSprite(2, 1);
     ASSERT_TRUE(BeginDraw(SpriteTarget(s)));
     auto* words = reinterpret_cast<uint32_t*>(PixelBuffer());
-    words[0] = Over;          // alpha byte 0 as written
-    words[1] = 0xff000000u;   // black with alpha 255 as written
+    words[0] = Over;        // alpha byte 0 as written
+    words[1] = 0xff000000u; // black with alpha 255 as written
     EndDraw();
     ClearFrame(Under);
     BlitBlended(s, 0, 0);
@@ -417,12 +421,14 @@ struct ClipCase
 
 void PrintTo(const ClipCase& c, std::ostream* os) { *os << "at " << c.X << "," << c.Y; }
 
-class ClippedBlit : public testing::TestWithParam<ClipCase> {};
+class ClippedBlit : public testing::TestWithParam<ClipCase>
+{
+};
 
 TEST_P(ClippedBlit, OnlyTheVisiblePartIsDrawn)
 {
     const ClipCase& c = GetParam();
-    for (int angle : {0, 90}) {
+    for (int angle : { 0, 90 }) {
         ClearFrame(Marker);
         SpriteHandle s = NumberedSprite(10, 10);
         SetSpriteAngle(s, angle, 0);
@@ -440,9 +446,9 @@ TEST_P(ClippedBlit, OnlyTheVisiblePartIsDrawn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, ClippedBlit,
-                         testing::Values(ClipCase{-5, -5}, ClipCase{635, 475}, ClipCase{-3, 470}, ClipCase{630, -8},
-                                         ClipCase{640, 0}, ClipCase{-10, 0}, ClipCase{0, 480}, ClipCase{0, -10},
-                                         ClipCase{-100000, 5}, ClipCase{5, 100000}));
+    testing::Values(ClipCase { -5, -5 }, ClipCase { 635, 475 }, ClipCase { -3, 470 }, ClipCase { 630, -8 },
+        ClipCase { 640, 0 }, ClipCase { -10, 0 }, ClipCase { 0, 480 }, ClipCase { 0, -10 }, ClipCase { -100000, 5 },
+        ClipCase { 5, 100000 }));
 
 TEST(ClippedBlit, LogoZoomOfElevenThousandPixelsDrawsItsVisiblePart)
 {

@@ -14,7 +14,15 @@
 
 namespace {
 
-enum class Act { Present, Stall, Release, Sleep, PullSound, CloseAudio };
+enum class Act
+{
+    Present,
+    Stall,
+    Release,
+    Sleep,
+    PullSound,
+    CloseAudio
+};
 
 struct Step
 {
@@ -25,18 +33,18 @@ struct Step
 };
 
 const Step Steps[] = {
-    {"frames with their sound", Act::Present, 6, 100},
-    {"the output stalls", Act::Stall, 0, 0},
-    {"frames while it stalls: the picture waits", Act::Present, 6, 0},
-    {"more of them: still waiting, never back", Act::Present, 3, 0},
-    {"the output plays again", Act::Release, 0, 0},
-    {"frames after it: time goes on from where it waited", Act::Present, 6, 100},
-    {"a sleep with no sound: the picture waits for the sound", Act::Sleep, 50, 0},
-    {"sound ahead of the picture: the picture catches up", Act::PullSound, 4410, 100},
-    {"frames whose sound was heard already: the picture waits", Act::Present, 6, 0},
-    {"frames with their sound again", Act::Present, 6, 100},
-    {"the output closes", Act::CloseAudio, 0, 0},
-    {"without sound, the monotonic clock", Act::Present, 6, 100},
+    { "frames with their sound", Act::Present, 6, 100 },
+    { "the output stalls", Act::Stall, 0, 0 },
+    { "frames while it stalls: the picture waits", Act::Present, 6, 0 },
+    { "more of them: still waiting, never back", Act::Present, 3, 0 },
+    { "the output plays again", Act::Release, 0, 0 },
+    { "frames after it: time goes on from where it waited", Act::Present, 6, 100 },
+    { "a sleep with no sound: the picture waits for the sound", Act::Sleep, 50, 0 },
+    { "sound ahead of the picture: the picture catches up", Act::PullSound, 4410, 100 },
+    { "frames whose sound was heard already: the picture waits", Act::Present, 6, 0 },
+    { "frames with their sound again", Act::Present, 6, 100 },
+    { "the output closes", Act::CloseAudio, 0, 0 },
+    { "without sound, the monotonic clock", Act::Present, 6, 100 },
 };
 
 void Present(int frames)
@@ -60,12 +68,24 @@ TEST(SoundClock, FollowsTheSoundHeard)
     for (const Step& s : Steps) {
         int64_t from = Millis();
         switch (s.Action) {
-        case Act::Present: Present(s.Amount); break;
-        case Act::Stall: HeadlessStallAudio(true); break;
-        case Act::Release: HeadlessStallAudio(false); break;
-        case Act::Sleep: HeadlessAdvanceClock(s.Amount); break;
-        case Act::PullSound: HeadlessMixFrames(s.Amount); break;
-        case Act::CloseAudio: StopAudio(); break;
+        case Act::Present:
+            Present(s.Amount);
+            break;
+        case Act::Stall:
+            HeadlessStallAudio(true);
+            break;
+        case Act::Release:
+            HeadlessStallAudio(false);
+            break;
+        case Act::Sleep:
+            HeadlessAdvanceClock(s.Amount);
+            break;
+        case Act::PullSound:
+            HeadlessMixFrames(s.Amount);
+            break;
+        case Act::CloseAudio:
+            StopAudio();
+            break;
         }
         EXPECT_EQ(Millis() - from, s.Moves) << s.What;
     }

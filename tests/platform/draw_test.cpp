@@ -57,7 +57,7 @@ TEST(DrawPass, WritesOutsideAPassOrTheTargetAreDropped)
     PutPixel(-1, 0, 0xffffff);
     PutPixel(3, 0, 0xffffff);
     PutPixel(0, 3, 0xffffff);
-    FillRect(-5, -5, 6, 6, MakeColor(0, 9, 0)); // covers only (0, 0)
+    FillRect(-5, -5, 6, 6, MakeColor(0, 9, 0));   // covers only (0, 0)
     FillRect(2, 2, 100, 100, MakeColor(0, 0, 9)); // covers only (2, 2)
     FillRect(1, 1, 0, 5, 0xffffff);
     FillRect(1, 1, -3, 5, 0xffffff);
@@ -141,12 +141,11 @@ struct LineCase
     int X1, Y1, X2, Y2;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os)
-{
-    *os << c.X1 << "," << c.Y1 << " to " << c.X2 << "," << c.Y2;
-}
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.X1 << "," << c.Y1 << " to " << c.X2 << "," << c.Y2; }
 
-class Segment : public testing::TestWithParam<LineCase> {};
+class Segment : public testing::TestWithParam<LineCase>
+{
+};
 
 TEST_P(Segment, BresenhamIncludesBothEndsAndOnePixelPerStep)
 {
@@ -181,17 +180,17 @@ TEST_P(Segment, BresenhamIncludesBothEndsAndOnePixelPerStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, Segment,
-                         testing::Values(LineCase{2, 3, 10, 7}, LineCase{10, 7, 2, 3}, LineCase{5, 1, 8, 25},
-                                         LineCase{30, 20, 0, 0}, LineCase{4, 4, 4, 4}, LineCase{0, 9, 39, 9},
-                                         LineCase{7, 29, 7, 0}, LineCase{0, 29, 29, 0}));
+    testing::Values(LineCase { 2, 3, 10, 7 }, LineCase { 10, 7, 2, 3 }, LineCase { 5, 1, 8, 25 },
+        LineCase { 30, 20, 0, 0 }, LineCase { 4, 4, 4, 4 }, LineCase { 0, 9, 39, 9 }, LineCase { 7, 29, 7, 0 },
+        LineCase { 0, 29, 29, 0 }));
 
 TEST(Segment, DrawSegmentSpansWidthAndHeightMinusOne)
 {
     SpriteHandle s = NewSprite(20, 20);
     ASSERT_TRUE(BeginDraw(SpriteTarget(s)));
     DrawSegment(3, 4, 5, 1, MakeColor(0, 255, 0)); // (3, 4) to (7, 4)
-    DrawSegment(10, 2, 1, 0, 0xffffff);           // nothing: h is 0
-    DrawSegment(10, 2, 0, 5, 0xffffff);           // nothing: w is 0
+    DrawSegment(10, 2, 1, 0, 0xffffff);            // nothing: h is 0
+    DrawSegment(10, 2, 0, 5, 0xffffff);            // nothing: w is 0
     SetPenColor(MakeColor(0, 0, 255));
     DrawSegment(15, 10, 1, 100); // down to row 109, clipped at 19
     for (int x = 0; x < 20; x++)
@@ -218,7 +217,9 @@ TEST(Segment, FarOffLinesAreClippedWithoutWalkingTheirLength)
 
 // ---- gradient ------------------------------------------------------------
 
-class RasterBar : public testing::TestWithParam<Color> {};
+class RasterBar : public testing::TestWithParam<Color>
+{
+};
 
 TEST_P(RasterBar, RowsRiseToTheFullColourAndFallAgain)
 {
@@ -242,8 +243,7 @@ TEST_P(RasterBar, RowsRiseToTheFullColourAndFallAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, RasterBar,
-                         testing::Values(MakeColor(255, 120, 40), MakeColor(40, 40, 40), MakeColor(255, 255, 255),
-                                         MakeColor(97, 201, 133)));
+    testing::Values(MakeColor(255, 120, 40), MakeColor(40, 40, 40), MakeColor(255, 255, 255), MakeColor(97, 201, 133)));
 
 TEST(RasterBar, LowestColourLeavesOnlyTheTopRowTransparent)
 {
@@ -261,7 +261,7 @@ TEST(Gradient, FireRulesShadeMagentaToBlueTruncated)
     struct
     {
         int X, Red50, Red190;
-    } rows[] = {{0, 255, 0}, {1, 254, 0}, {160, 127, 127}, {200, 95, 159}, {319, 0, 254}};
+    } rows[] = { { 0, 255, 0 }, { 1, 254, 0 }, { 160, 127, 127 }, { 200, 95, 159 }, { 319, 0, 254 } };
     for (const auto& r : rows) {
         EXPECT_EQ(GetPixel(r.X, 50), MakeColor(r.Red50, 0, 255)) << r.X;
         EXPECT_EQ(GetPixel(r.X, 190), MakeColor(r.Red190, 0, 255)) << r.X;
@@ -282,7 +282,7 @@ TEST(Gradient, ClampsBeyondTheEndsAndColoursFillsAndPixels)
     SetLinearGradient(10, 0, 20, 0);
     FillRect(0, 0, 30, 1, 0xffffff);
     PutPixel(15, 1, 0xffffff);
-    EXPECT_EQ(GetPixel(0, 0), MakeColor(100, 0, 0));  // before the start
+    EXPECT_EQ(GetPixel(0, 0), MakeColor(100, 0, 0)); // before the start
     EXPECT_EQ(GetPixel(10, 0), MakeColor(100, 0, 0));
     EXPECT_EQ(GetPixel(13, 0), MakeColor(70, 60, 0)); // t = 3 / 10
     EXPECT_EQ(GetPixel(20, 0), MakeColor(0, 200, 0));

@@ -40,4 +40,7 @@ inline SpriteHandle NumberedSprite(int w, int h)
 // Source column and row a frame pixel shows, decoded from ColourAt; -1 when
 // the pixel is not one of a numbered sprite's colours.
 inline int ShownColumn(uint32_t c) { return c == 0 ? -1 : int(c & 0xff) + 256 * ((int((c >> 16) & 0xff) - 1) % 16); }
-inline int ShownRow(uint32_t c) { return c == 0 ? -1 : int((c >> 8) & 0xff) + 256 * ((int((c >> 16) & 0xff) - 1) / 16); }
+inline int ShownRow(uint32_t c)
+{
+    return c == 0 ? -1 : int((c >> 8) & 0xff) + 256 * ((int((c >> 16) & 0xff) - 1) / 16);
+}

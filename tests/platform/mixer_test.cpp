@@ -22,16 +22,19 @@ template <class L, class R> SoundHandle SoundOf(int frames, L left, R right)
 
 SoundHandle Constant(int frames, int value)
 {
-    return SoundOf(frames, [=](int) { return value; }, [=](int) { return -value; });
+    return SoundOf(
+        frames, [=](int) { return value; }, [=](int) { return -value; });
 }
 
 // Frame i counts up, so a frame shows where in its sound it came from.
 SoundHandle Ramp(int frames)
 {
-    return SoundOf(frames, [](int i) { return i % 30000; }, [](int i) { return -(i % 30000); });
+    return SoundOf(
+        frames, [](int i) { return i % 30000; }, [](int i) { return -(i % 30000); });
 }
 
-class Mixer : public testing::Test {
+class Mixer : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -91,7 +94,9 @@ struct VolumeCase
 
 void PrintTo(const VolumeCase& c, std::ostream* os) { *os << "volume " << c.Volume << ", sample " << c.Sample; }
 
-class MixerVolume : public Mixer, public testing::WithParamInterface<VolumeCase> {};
+class MixerVolume : public Mixer, public testing::WithParamInterface<VolumeCase>
+{
+};
 
 TEST_P(MixerVolume, ScalesByVolumeTimes128Over100RoundedDownThenOver128)
 {
@@ -105,11 +110,9 @@ TEST_P(MixerVolume, ScalesByVolumeTimes128Over100RoundedDownThenOver128)
 // Volume 70 gives 70 x 128 / 100 = 89 (89.6 rounded down), so 1000 plays as
 // 1000 x 89 / 128 = 695.
 INSTANTIATE_TEST_SUITE_P(Volumes, MixerVolume,
-                         testing::Values(VolumeCase{70, 1000, 695}, VolumeCase{70, -1000, -695},
-                                         VolumeCase{70, 20000, 13906}, VolumeCase{100, 12345, 12345},
-                                         VolumeCase{150, 12345, 12345}, VolumeCase{0, 12345, 0},
-                                         VolumeCase{-5, 12345, 0}, VolumeCase{1, 30000, 234},
-                                         VolumeCase{50, 32767, 16383}));
+    testing::Values(VolumeCase { 70, 1000, 695 }, VolumeCase { 70, -1000, -695 }, VolumeCase { 70, 20000, 13906 },
+        VolumeCase { 100, 12345, 12345 }, VolumeCase { 150, 12345, 12345 }, VolumeCase { 0, 12345, 0 },
+        VolumeCase { -5, 12345, 0 }, VolumeCase { 1, 30000, 234 }, VolumeCase { 50, 32767, 16383 }));
 
 TEST_F(Mixer, VolumeChangesApplyWhereTheSoundPlaysNow)
 {
@@ -129,7 +132,7 @@ TEST_F(Mixer, PositionJumpsInMilliseconds)
     StartSound(s);
     EXPECT_EQ(PullOne(), 0);
     SetSoundPosition(s, 500, 1);
-    EXPECT_EQ(Pull(2), (std::vector<int>{22050, 22051}));
+    EXPECT_EQ(Pull(2), (std::vector<int> { 22050, 22051 }));
     SetSoundPosition(s, 10, 1); // backwards too: frame 441
     EXPECT_EQ(PullOne(), 441);
     SetSoundPosition(s, 2000, 1); // past the end: the sound is over
@@ -142,12 +145,12 @@ TEST_F(Mixer, PauseHoldsThePlaceAndResumeGoesOn)
 {
     SoundHandle s = Ramp(1000);
     StartSound(s);
-    EXPECT_EQ(Pull(3), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Pull(3), (std::vector<int> { 0, 1, 2 }));
     SuspendSound(s);
     EXPECT_EQ(Pull(600), std::vector<int>(600, 0));
     SetSoundPosition(s, 1, 1); // a paused sound still moves: frame 44
     ContinueSound(s);
-    EXPECT_EQ(Pull(2), (std::vector<int>{44, 45}));
+    EXPECT_EQ(Pull(2), (std::vector<int> { 44, 45 }));
     ContinueSound(s); // resuming a playing sound changes nothing
     EXPECT_EQ(PullOne(), 46);
 }
@@ -158,7 +161,7 @@ TEST_F(Mixer, StartRestartsFromTheBeginningOnOneChannel)
     StartSound(s);
     Pull(100);
     StartSound(s);
-    EXPECT_EQ(Pull(2), (std::vector<int>{0, 1})); // not 100 + 0 from a second voice
+    EXPECT_EQ(Pull(2), (std::vector<int> { 0, 1 })); // not 100 + 0 from a second voice
     SuspendSound(s);
     StartSound(s); // a restart also un-pauses
     EXPECT_EQ(PullOne(), 0);
@@ -195,7 +198,7 @@ TEST_F(Mixer, HaltAndReleaseStopAndReleasedHandlesAreDead)
     EXPECT_EQ(PullOne(), 0);
     SoundHandle c = Constant(10, 1);
     EXPECT_NE(c, b);
-    for (SoundHandle dead : {SoundHandle(0), b, SoundHandle(4242)}) {
+    for (SoundHandle dead : { SoundHandle(0), b, SoundHandle(4242) }) {
         StartSound(dead);
         HaltSound(dead);
         SetVolume(dead, 50);

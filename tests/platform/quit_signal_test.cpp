@@ -44,17 +44,17 @@ void PrintTo(const Way& w, std::ostream* os) { *os << w.What; }
 void PrintTo(const Step& s, std::ostream* os) { *os << s.What; }
 
 const Way Ways[] = {
-    {"SIGINT", [] { std::raise(SIGINT); }},
-    {"SIGTERM", [] { std::raise(SIGTERM); }},
-    {"the headless request", [] { HeadlessRequestQuit(); }},
+    { "SIGINT", [] { std::raise(SIGINT); } },
+    { "SIGTERM", [] { std::raise(SIGTERM); } },
+    { "the headless request", [] { HeadlessRequestQuit(); } },
 };
 
 // Start-up's later steps, each taken with the request already in.
 const Step Steps[] = {
-    {"the service loads", [] { StartServices(); }},
-    {"the settle", [] { OpenDisplay(true); }},
-    {"the picture loads", [] { BuildSceneData(); }},
-    {"the intro's sound loads", [] { DiskIntro(); }},
+    { "the service loads", [] { StartServices(); } },
+    { "the settle", [] { OpenDisplay(true); } },
+    { "the picture loads", [] { BuildSceneData(); } },
+    { "the intro's sound loads", [] { DiskIntro(); } },
 };
 
 class QuitDuringStartUp : public testing::TestWithParam<std::tuple<Way, Step>>
@@ -70,7 +70,7 @@ TEST_P(QuitDuringStartUp, EndsBeforeTheNextStepWithEverythingReleased)
             ASSERT_TRUE(StartAudio());
             ASSERT_TRUE(StartSprites());
             ASSERT_TRUE(StartKeyboard());
-            std::vector<uint8_t> wave = MakeWave(22050, 1, 16, Pcm16({1, 2, 3}));
+            std::vector<uint8_t> wave = MakeWave(22050, 1, 16, Pcm16({ 1, 2, 3 }));
             ASSERT_NE(SoundFromMemory(wave.data(), wave.size()), 0);
             ASSERT_NE(NewSprite(4, 4), 0);
             HeadlessSetExitHook(ReportHeld);
@@ -93,10 +93,10 @@ TEST(QuitAfterStartUp, TheFrameLoopSeesEscapeAndTheDecodersStillDecode)
     PollKeyboard(); // the frame loop has begun
     std::raise(SIGTERM);
     EXPECT_TRUE(QuitRequested());
-    const uint8_t rgb[] = {1, 2, 3};
+    const uint8_t rgb[] = { 1, 2, 3 };
     std::vector<uint8_t> png = EncodePng(1, 1, PNG_FORMAT_RGB, rgb);
     EXPECT_NE(SpriteFromPng(png.data(), png.size()), 0);
-    std::vector<uint8_t> wave = MakeWave(22050, 1, 16, Pcm16({1, 2, 3}));
+    std::vector<uint8_t> wave = MakeWave(22050, 1, 16, Pcm16({ 1, 2, 3 }));
     EXPECT_NE(SoundFromMemory(wave.data(), wave.size()), 0);
     SleepMs(100);
     EXPECT_FALSE(IsKeyDown(27));
@@ -150,7 +150,7 @@ TEST_P(ClosedStandardStreams, AreReopenedOnTheNullDeviceBeforeAnyFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClosedStandardStreams,
-                         testing::Values(Closed{"stdin", {0}}, Closed{"stdout", {1}}, Closed{"stderr", {2}},
-                                         Closed{"stdout_and_stderr", {1, 2}}, Closed{"all_three", {0, 1, 2}}));
+    testing::Values(Closed { "stdin", { 0 } }, Closed { "stdout", { 1 } }, Closed { "stderr", { 2 } },
+        Closed { "stdout_and_stderr", { 1, 2 } }, Closed { "all_three", { 0, 1, 2 } }));
 
 } // namespace

@@ -40,11 +40,13 @@ double Reference(const std::vector<uint32_t>& frame, const Sizes& s, int x, int 
     double u = (x + 0.5) * kw / s.DestW - 0.5, v = (y + 0.5) * kh / s.DestH - 0.5;
     int u0 = int(std::floor(u)), v0 = int(std::floor(v));
     double fu = u - u0, fv = v - v0;
-    return (texel(u0, v0) * (1 - fu) + texel(u0 + 1, v0) * fu) * (1 - fv) +
-           (texel(u0, v0 + 1) * (1 - fu) + texel(u0 + 1, v0 + 1) * fu) * fv;
+    return (texel(u0, v0) * (1 - fu) + texel(u0 + 1, v0) * fu) * (1 - fv)
+        + (texel(u0, v0 + 1) * (1 - fu) + texel(u0 + 1, v0 + 1) * fu) * fv;
 }
 
-class SharpScale : public testing::TestWithParam<Sizes> {};
+class SharpScale : public testing::TestWithParam<Sizes>
+{
+};
 
 TEST_P(SharpScale, MatchesNearestThenBilinearWithinALevel)
 {
@@ -65,20 +67,20 @@ TEST_P(SharpScale, MatchesNearestThenBilinearWithinALevel)
                 int channel = int((got >> (8 * c)) & 255);
                 // A whole multiple is an exact copy; a blend rounds its 1/256
                 // weights and each of its two passes, so it may be a level off.
-                ASSERT_LE(std::abs(channel - int(std::lround(want))), whole ? 0 : 1) << x << "," << y << " channel " << c;
+                ASSERT_LE(std::abs(channel - int(std::lround(want))), whole ? 0 : 1)
+                    << x << "," << y << " channel " << c;
             }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SharpScale,
-                         testing::Values(Sizes{640, 480, 1280, 960}, Sizes{640, 480, 1440, 1080},
-                                         Sizes{640, 480, 640, 480}, Sizes{4, 3, 9, 7}, Sizes{5, 4, 23, 17},
-                                         Sizes{4, 3, 3, 2}));
+    testing::Values(Sizes { 640, 480, 1280, 960 }, Sizes { 640, 480, 1440, 1080 }, Sizes { 640, 480, 640, 480 },
+        Sizes { 4, 3, 9, 7 }, Sizes { 5, 4, 23, 17 }, Sizes { 4, 3, 3, 2 }));
 
 TEST(SharpScale, SwapPutsBlueInTheLowestByte)
 {
-    std::vector<uint32_t> frame = {0x80112233u, 0x00445566u};
+    std::vector<uint32_t> frame = { 0x80112233u, 0x00445566u };
     uint32_t out[8] = {};
     SharpScalePlan plan;
     PlanSharpScale(plan, 2, 1, 4, 2); // an exact 2x copy
@@ -99,7 +101,9 @@ struct Fit
     ShownRect Want;
 };
 
-class FourThree : public testing::TestWithParam<Fit> {};
+class FourThree : public testing::TestWithParam<Fit>
+{
+};
 
 TEST_P(FourThree, LargestCentredAreaRoundedDown)
 {
@@ -112,10 +116,10 @@ TEST_P(FourThree, LargestCentredAreaRoundedDown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FourThree,
-                         testing::Values(Fit{640, 480, {0, 0, 640, 480}}, Fit{1920, 1080, {240, 0, 1440, 1080}},
-                                         Fit{1280, 1024, {0, 32, 1280, 960}},
-                                         // odd sides: 1004 x 3/4 = 753, 484 x 4/3 = 645.3
-                                         Fit{1004, 800, {0, 23, 1004, 753}}, Fit{1000, 484, {177, 0, 645, 484}}));
+    testing::Values(Fit { 640, 480, { 0, 0, 640, 480 } }, Fit { 1920, 1080, { 240, 0, 1440, 1080 } },
+        Fit { 1280, 1024, { 0, 32, 1280, 960 } },
+        // odd sides: 1004 x 3/4 = 753, 484 x 4/3 = 645.3
+        Fit { 1004, 800, { 0, 23, 1004, 753 } }, Fit { 1000, 484, { 177, 0, 645, 484 } }));
 
 TEST(SharpScale, MultipleIsTheLargestWholeOneThatFits)
 {

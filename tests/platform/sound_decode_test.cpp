@@ -26,7 +26,7 @@ std::vector<int16_t> Render(SoundHandle s)
 
 TEST(WaveDecode, SixteenBitStereoAt44100IsCopiedExactly)
 {
-    std::vector<int16_t> left = {0, 1, -1, 32767, -32768, 1234}, right = {5, -6, 7, -8, 9, -10};
+    std::vector<int16_t> left = { 0, 1, -1, 32767, -32768, 1234 }, right = { 5, -6, 7, -8, 9, -10 };
     std::vector<uint8_t> wave = StereoWave(left, right);
     SoundHandle s = SoundFromMemory(wave.data(), wave.size());
     ASSERT_NE(s, 0);
@@ -40,11 +40,11 @@ TEST(WaveDecode, SixteenBitStereoAt44100IsCopiedExactly)
 
 TEST(WaveDecode, EightBitMonoIsCentredScaledAndDuplicated)
 {
-    std::vector<uint8_t> wave = MakeWave(44100, 1, 8, {128, 0, 255, 129, 64});
+    std::vector<uint8_t> wave = MakeWave(44100, 1, 8, { 128, 0, 255, 129, 64 });
     SoundHandle s = SoundFromMemory(wave.data(), wave.size());
     ASSERT_EQ(SoundLengthFrames(s), 5);
     std::vector<int16_t> out = Render(s);
-    const int16_t want[] = {0, -32768, 32512, 256, -16384};
+    const int16_t want[] = { 0, -32768, 32512, 256, -16384 };
     for (size_t i = 0; i < 5; i++) {
         EXPECT_EQ(out[2 * i], want[i]);
         EXPECT_EQ(out[2 * i + 1], want[i]);
@@ -53,11 +53,11 @@ TEST(WaveDecode, EightBitMonoIsCentredScaledAndDuplicated)
 
 TEST(WaveDecode, MoreThanTwoChannelsKeepTheFirstTwo)
 {
-    std::vector<uint8_t> wave = MakeWave(44100, 4, 16, Pcm16({100, 200, 300, 400, -100, -200, -300, -400}));
+    std::vector<uint8_t> wave = MakeWave(44100, 4, 16, Pcm16({ 100, 200, 300, 400, -100, -200, -300, -400 }));
     SoundHandle s = SoundFromMemory(wave.data(), wave.size());
     ASSERT_EQ(SoundLengthFrames(s), 2);
     std::vector<int16_t> out = Render(s);
-    EXPECT_EQ(out, (std::vector<int16_t>{100, 200, -100, -200}));
+    EXPECT_EQ(out, (std::vector<int16_t> { 100, 200, -100, -200 }));
 }
 
 TEST(WaveDecode, EmptyDataIsASoundOfNoLength)
@@ -71,9 +71,9 @@ TEST(WaveDecode, EmptyDataIsASoundOfNoLength)
 
 TEST(WaveDecode, AnOddFmtChunkIsFollowedByItsPadByte)
 {
-    std::vector<uint8_t> wave = MakeWave(44100, 1, 16, Pcm16({7, 8}));
-    wave[16] = 17;                         // fmt size 17 ...
-    wave.insert(wave.begin() + 36, {0, 0}); // ... one extra byte and the pad
+    std::vector<uint8_t> wave = MakeWave(44100, 1, 16, Pcm16({ 7, 8 }));
+    wave[16] = 17;                            // fmt size 17 ...
+    wave.insert(wave.begin() + 36, { 0, 0 }); // ... one extra byte and the pad
     uint32_t riff = uint32_t(wave.size() - 8);
     std::memcpy(&wave[4], &riff, 4);
     SoundHandle s = SoundFromMemory(wave.data(), wave.size());
@@ -92,7 +92,9 @@ struct RateCase
 
 void PrintTo(const RateCase& c, std::ostream* os) { *os << c.Frames << " frames at " << c.Rate << " Hz"; }
 
-class Resampling : public testing::TestWithParam<RateCase> {};
+class Resampling : public testing::TestWithParam<RateCase>
+{
+};
 
 TEST_P(Resampling, KeepsTheWholeLengthAndReproducesASineTone)
 {
@@ -125,10 +127,9 @@ TEST_P(Resampling, KeepsTheWholeLengthAndReproducesASineTone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, Resampling,
-                         testing::Values(RateCase{22050, 11025, 22050}, RateCase{22050, 11001, 22002},
-                                         RateCase{11025, 5000, 20000}, RateCase{48000, 24001, 22051},
-                                         RateCase{8000, 4001, 22056}, RateCase{32000, 16000, 22050},
-                                         RateCase{44101, 22000, 22000}, RateCase{96000, 48000, 22050}));
+    testing::Values(RateCase { 22050, 11025, 22050 }, RateCase { 22050, 11001, 22002 }, RateCase { 11025, 5000, 20000 },
+        RateCase { 48000, 24001, 22051 }, RateCase { 8000, 4001, 22056 }, RateCase { 32000, 16000, 22050 },
+        RateCase { 44101, 22000, 22000 }, RateCase { 96000, 48000, 22050 }));
 
 TEST(Resampling, ConstantLevelStaysExactInTheMiddle)
 {
@@ -145,7 +146,7 @@ TEST(Resampling, ConstantLevelStaysExactInTheMiddle)
 
 TEST(VorbisDecode, CatalogueSoundsDecodeToTheirWholeLength)
 {
-    for (const char* name : {"TurnOffTV.ogg", "Horror.ogg", "Music.ogg"}) {
+    for (const char* name : { "TurnOffTV.ogg", "Horror.ogg", "Music.ogg" }) {
         const EmbeddedFile& f = FindEmbeddedFile(name);
         ASSERT_NE(f.Data, nullptr) << name;
         long rate = 0;
@@ -163,7 +164,7 @@ TEST(VorbisDecode, CutStreamsDecodeWhatIsThereOrNothing)
     const EmbeddedFile& f = FindEmbeddedFile("Horror.ogg");
     ASSERT_NE(f.Data, nullptr);
     SoundHandle whole = SoundFromMemory(f.Data, f.Size);
-    for (size_t cut : {size_t(1), size_t(27), size_t(100), f.Size / 3, f.Size / 2, f.Size - 1}) {
+    for (size_t cut : { size_t(1), size_t(27), size_t(100), f.Size / 3, f.Size / 2, f.Size - 1 }) {
         SoundHandle s = SoundFromMemory(f.Data, cut);
         EXPECT_LE(SoundLengthFrames(s), SoundLengthFrames(whole)) << cut;
     }
@@ -188,7 +189,9 @@ struct Damage
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.What; }
 
-class DamagedWave : public testing::TestWithParam<Damage> {};
+class DamagedWave : public testing::TestWithParam<Damage>
+{
+};
 
 TEST_P(DamagedWave, GivesTheNullHandle)
 {
@@ -197,39 +200,41 @@ TEST_P(DamagedWave, GivesTheNullHandle)
     EXPECT_EQ(SoundFromMemory(wave.data(), wave.size()), 0) << GetParam().What;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Headers, DamagedWave,
+INSTANTIATE_TEST_SUITE_P(Headers, DamagedWave,
     testing::Values(
-        Damage{"riff size beyond the buffer", [](std::vector<uint8_t>& w) { SetLe(w, 4, uint32_t(w.size()), 4); }},
-        Damage{"riff size enormous", [](std::vector<uint8_t>& w) { SetLe(w, 4, 0xffffffffu, 4); }},
-        Damage{"riff size too small", [](std::vector<uint8_t>& w) { SetLe(w, 4, 20, 4); }},
-        Damage{"not WAVE", [](std::vector<uint8_t>& w) { w[8] = 'A'; }},
-        Damage{"no fmt chunk", [](std::vector<uint8_t>& w) { w[12] = 'x'; }},
-        Damage{"fmt too short", [](std::vector<uint8_t>& w) { SetLe(w, 16, 14, 4); }},
-        Damage{"fmt size enormous", [](std::vector<uint8_t>& w) { SetLe(w, 16, 0xfffffff0u, 4); }},
-        Damage{"fmt runs into data", [](std::vector<uint8_t>& w) { SetLe(w, 16, 18, 4); }},
-        Damage{"float format", [](std::vector<uint8_t>& w) { SetLe(w, 20, 3, 2); }},
-        Damage{"no channels", [](std::vector<uint8_t>& w) { SetLe(w, 22, 0, 2); }},
-        Damage{"rate 0", [](std::vector<uint8_t>& w) {
-                   SetLe(w, 24, 0, 4);
-                   SetLe(w, 28, 0, 4);
-               }},
-        Damage{"rate beyond any converter", [](std::vector<uint8_t>& w) {
-                   SetLe(w, 24, 4000000, 4);
-                   SetLe(w, 28, 16000000, 4);
-               }},
-        Damage{"byte rate lies", [](std::vector<uint8_t>& w) { SetLe(w, 28, 1234, 4); }},
-        Damage{"block align lies", [](std::vector<uint8_t>& w) { SetLe(w, 32, 3, 2); }},
-        Damage{"24-bit samples", [](std::vector<uint8_t>& w) {
-                   SetLe(w, 34, 24, 2);
-                   SetLe(w, 32, 6, 2);
-                   SetLe(w, 28, 22050 * 6, 4);
-               }},
-        Damage{"12-bit samples", [](std::vector<uint8_t>& w) { SetLe(w, 34, 12, 2); }},
-        Damage{"another chunk before data", [](std::vector<uint8_t>& w) { std::memcpy(&w[36], "LIST", 4); }},
-        Damage{"data size beyond the riff", [](std::vector<uint8_t>& w) { SetLe(w, 40, 1000, 4); }},
-        Damage{"data size enormous", [](std::vector<uint8_t>& w) { SetLe(w, 40, 0xfffffffcu, 4); }},
-        Damage{"half a frame of data", [](std::vector<uint8_t>& w) { SetLe(w, 40, 78, 4); }}));
+        Damage { "riff size beyond the buffer", [](std::vector<uint8_t>& w) { SetLe(w, 4, uint32_t(w.size()), 4); } },
+        Damage { "riff size enormous", [](std::vector<uint8_t>& w) { SetLe(w, 4, 0xffffffffu, 4); } },
+        Damage { "riff size too small", [](std::vector<uint8_t>& w) { SetLe(w, 4, 20, 4); } },
+        Damage { "not WAVE", [](std::vector<uint8_t>& w) { w[8] = 'A'; } },
+        Damage { "no fmt chunk", [](std::vector<uint8_t>& w) { w[12] = 'x'; } },
+        Damage { "fmt too short", [](std::vector<uint8_t>& w) { SetLe(w, 16, 14, 4); } },
+        Damage { "fmt size enormous", [](std::vector<uint8_t>& w) { SetLe(w, 16, 0xfffffff0u, 4); } },
+        Damage { "fmt runs into data", [](std::vector<uint8_t>& w) { SetLe(w, 16, 18, 4); } },
+        Damage { "float format", [](std::vector<uint8_t>& w) { SetLe(w, 20, 3, 2); } },
+        Damage { "no channels", [](std::vector<uint8_t>& w) { SetLe(w, 22, 0, 2); } },
+        Damage { "rate 0",
+            [](std::vector<uint8_t>& w) {
+                SetLe(w, 24, 0, 4);
+                SetLe(w, 28, 0, 4);
+            } },
+        Damage { "rate beyond any converter",
+            [](std::vector<uint8_t>& w) {
+                SetLe(w, 24, 4000000, 4);
+                SetLe(w, 28, 16000000, 4);
+            } },
+        Damage { "byte rate lies", [](std::vector<uint8_t>& w) { SetLe(w, 28, 1234, 4); } },
+        Damage { "block align lies", [](std::vector<uint8_t>& w) { SetLe(w, 32, 3, 2); } },
+        Damage { "24-bit samples",
+            [](std::vector<uint8_t>& w) {
+                SetLe(w, 34, 24, 2);
+                SetLe(w, 32, 6, 2);
+                SetLe(w, 28, 22050 * 6, 4);
+            } },
+        Damage { "12-bit samples", [](std::vector<uint8_t>& w) { SetLe(w, 34, 12, 2); } },
+        Damage { "another chunk before data", [](std::vector<uint8_t>& w) { std::memcpy(&w[36], "LIST", 4); } },
+        Damage { "data size beyond the riff", [](std::vector<uint8_t>& w) { SetLe(w, 40, 1000, 4); } },
+        Damage { "data size enormous", [](std::vector<uint8_t>& w) { SetLe(w, 40, 0xfffffffcu, 4); } },
+        Damage { "half a frame of data", [](std::vector<uint8_t>& w) { SetLe(w, 40, 78, 4); } }));
 
 TEST(DamagedWaveFile, EveryTruncationGivesTheNullHandle)
 {
@@ -245,7 +250,7 @@ TEST(DamagedWaveFile, EveryTruncationGivesTheNullHandle)
 TEST(DamagedWaveFile, GarbageBytesGiveTheNullHandle)
 {
     uint32_t state = 777;
-    for (size_t length : {1, 3, 4, 12, 44, 100, 1000, 5000, 60000}) {
+    for (size_t length : { 1, 3, 4, 12, 44, 100, 1000, 5000, 60000 }) {
         std::vector<uint8_t> bytes(length);
         for (uint8_t& b : bytes) {
             state = state * 1664525u + 1013904223u;

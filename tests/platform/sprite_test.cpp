@@ -33,7 +33,7 @@ TEST(SpriteTable, NullAndStaleHandlesDoNothingAndReadZero)
 {
     SpriteHandle gone = NewSprite(4, 4);
     ReleaseSprite(gone);
-    for (SpriteHandle s : {SpriteHandle(0), gone, SpriteHandle(-7), SpriteHandle(99999)}) {
+    for (SpriteHandle s : { SpriteHandle(0), gone, SpriteHandle(-7), SpriteHandle(99999) }) {
         SetSpriteScale(s, 10, 10);
         SetSpriteAngle(s, 45, 0);
         SetSpriteColorKey(s, 0xffffff);
@@ -109,7 +109,7 @@ int PngColourType(const std::vector<uint8_t>& png) { return png[25]; }
 
 TEST(SpriteFromPng, RgbKeepsColoursAndBlackIsTransparent)
 {
-    const uint8_t rgb[] = {255, 0, 0, 0, 0, 0, 1, 2, 3, 10, 20, 30, 0, 0, 1, 200, 100, 50};
+    const uint8_t rgb[] = { 255, 0, 0, 0, 0, 0, 1, 2, 3, 10, 20, 30, 0, 0, 1, 200, 100, 50 };
     std::vector<uint8_t> png = EncodePng(3, 2, PNG_FORMAT_RGB, rgb);
     ASSERT_EQ(PngColourType(png), 2);
     SpriteHandle s = SpriteFromPng(png.data(), png.size());
@@ -122,14 +122,14 @@ TEST(SpriteFromPng, RgbKeepsColoursAndBlackIsTransparent)
     EXPECT_EQ(SpritePixel(s, 2, 1), MakeColor(200, 100, 50));
     ClearFrame(0x808080);
     BlitBlended(s, 0, 0);
-    EXPECT_EQ(FrameAt(1, 0), 0x808080u); // black: transparent
+    EXPECT_EQ(FrameAt(1, 0), 0x808080u);          // black: transparent
     EXPECT_EQ(FrameAt(1, 1), MakeColor(0, 0, 1)); // nearly black: opaque
 }
 
 TEST(SpriteFromPng, RgbaAlphaIsReplacedByTheKey)
 {
     // An invisible red pixel becomes opaque red; an opaque black one transparent.
-    const uint8_t rgba[] = {255, 0, 0, 0, 0, 0, 0, 255, 7, 8, 9, 128};
+    const uint8_t rgba[] = { 255, 0, 0, 0, 0, 0, 0, 255, 7, 8, 9, 128 };
     std::vector<uint8_t> png = EncodePng(3, 1, PNG_FORMAT_RGBA, rgba);
     ASSERT_EQ(PngColourType(png), 6);
     SpriteHandle s = SpriteFromPng(png.data(), png.size());
@@ -150,9 +150,8 @@ TEST(SpriteFromPng, FourBitPaletteExpands)
         palette[3 * i + 2] = uint8_t(i);
     }
     palette[0] = palette[1] = palette[2] = 0; // entry 0 black
-    const uint8_t indices[] = {0, 1, 2, 3, 15, 14, 13, 0};
-    std::vector<uint8_t> png =
-        EncodePng(4, 2, PNG_FORMAT_RGB | PNG_FORMAT_FLAG_COLORMAP, indices, palette, 16);
+    const uint8_t indices[] = { 0, 1, 2, 3, 15, 14, 13, 0 };
+    std::vector<uint8_t> png = EncodePng(4, 2, PNG_FORMAT_RGB | PNG_FORMAT_FLAG_COLORMAP, indices, palette, 16);
     ASSERT_EQ(PngColourType(png), 3);
     ASSERT_EQ(PngBitDepth(png), 4);
     SpriteHandle s = SpriteFromPng(png.data(), png.size());
@@ -167,7 +166,7 @@ TEST(SpriteFromPng, FourBitPaletteExpands)
 
 TEST(SpriteFromPng, DamagedBytesGiveTheNullHandle)
 {
-    const uint8_t rgb[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+    const uint8_t rgb[] = { 255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9 };
     std::vector<uint8_t> png = EncodePng(2, 2, PNG_FORMAT_RGB, rgb);
     EXPECT_EQ(SpriteFromPng(nullptr, 100), 0);
     EXPECT_EQ(SpriteFromPng(png.data(), 0), 0);

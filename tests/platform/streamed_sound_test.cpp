@@ -35,7 +35,9 @@ std::vector<float> Noise(int frames, unsigned seed)
     return v;
 }
 
-class StreamedRange : public testing::TestWithParam<Source> {};
+class StreamedRange : public testing::TestWithParam<Source>
+{
+};
 
 TEST_P(StreamedRange, AnyRunEqualsTheConversionAtLoad)
 {
@@ -49,7 +51,7 @@ TEST_P(StreamedRange, AnyRunEqualsTheConversionAtLoad)
     int64_t frames = ResampledFrames(*source);
     ASSERT_EQ(size_t(frames) * 2, whole.size());
     // Runs of awkward lengths from awkward places, as skips and buffers make them.
-    for (int64_t run : {int64_t(1), int64_t(3), int64_t(37), int64_t(512), int64_t(735), int64_t(2000)}) {
+    for (int64_t run : { int64_t(1), int64_t(3), int64_t(37), int64_t(512), int64_t(735), int64_t(2000) }) {
         std::vector<int16_t> played(size_t(frames) * 2, 0);
         for (int64_t first = 0; first < frames; first += run)
             ResampleRange(*source, first, std::min(run, frames - first), played.data() + 2 * first);
@@ -58,12 +60,12 @@ TEST_P(StreamedRange, AnyRunEqualsTheConversionAtLoad)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, StreamedRange,
-                         testing::Values(Source{22050, 5000, false}, Source{22050, 1, true}, Source{11025, 777, true},
-                                         Source{14700, 3001, false}, Source{8820, 64, false}));
+    testing::Values(Source { 22050, 5000, false }, Source { 22050, 1, true }, Source { 11025, 777, true },
+        Source { 14700, 3001, false }, Source { 8820, 64, false }));
 
 TEST(StreamedRange, OnlyWholeNumberUpsamplingIsStreamed)
 {
-    for (int64_t rate : {int64_t(44100), int64_t(48000), int64_t(32000), int64_t(0), int64_t(88200)}) {
+    for (int64_t rate : { int64_t(44100), int64_t(48000), int64_t(32000), int64_t(0), int64_t(88200) }) {
         std::vector<float> left(100, 0.5f), right;
         EXPECT_EQ(MakeResampleSource(left, right, rate), nullptr) << rate;
         EXPECT_EQ(left.size(), 100u) << "the channel stays with the caller";
@@ -106,24 +108,24 @@ std::vector<int16_t> Expected(const std::vector<int16_t>& whole, int64_t at, int
 struct Read
 {
     const char* What;
-    int64_t Ms;  // where the read starts, -1 from the beginning
-    int Frames;  // output frames read
+    int64_t Ms; // where the read starts, -1 from the beginning
+    int Frames; // output frames read
 };
 
 // Reads in one sequence, each from where the one before left the decoder:
 // the decoded window is 65536 source frames (2.97 s) and moves on as the
 // sound plays.
 const Read Reads[] = {
-    {"the whole music from its start", -1, 0},
-    {"a skip forward", 12250, 3000},
-    {"straddling the window's wrap", 2960, 4000},
-    {"far forward", 150001, 3000},
-    {"backwards, within the window", 149000, 3000},
-    {"backwards, far", 99700, 3000},
-    {"just after, as the show skips twice", 99750, 3000},
-    {"across the end", 199400, 10000},
-    {"past the end", 250000, 3000},
-    {"after that, from the start again", 0, 3000},
+    { "the whole music from its start", -1, 0 },
+    { "a skip forward", 12250, 3000 },
+    { "straddling the window's wrap", 2960, 4000 },
+    { "far forward", 150001, 3000 },
+    { "backwards, within the window", 149000, 3000 },
+    { "backwards, far", 99700, 3000 },
+    { "just after, as the show skips twice", 99750, 3000 },
+    { "across the end", 199400, 10000 },
+    { "past the end", 250000, 3000 },
+    { "after that, from the start again", 0, 3000 },
 };
 
 TEST(StreamedMusic, EveryReadPlaysTheBitsOfOnePass)

@@ -21,13 +21,17 @@ TEST(SlotStatsLine, CountsLateIntervalsAndFormatsTheLine)
 {
     const double p60 = 1000.0 / 60.0;
     const Case cases[] = {
-        {{16.6, 16.7, 16.8}, p60, "slot=3 scene=StaticNoiseScene frames=3 mean_interval_ms=16.700 p99_interval_ms=16.800 late=0"},
+        { { 16.6, 16.7, 16.8 }, p60,
+            "slot=3 scene=StaticNoiseScene frames=3 mean_interval_ms=16.700 p99_interval_ms=16.800 late=0" },
         // 1.5 periods of 60 Hz is 25 ms: exactly that is not late, a hair more is.
-        {{25.0, 25.001, 16.7, 60.0}, p60, "slot=3 scene=StaticNoiseScene frames=4 mean_interval_ms=31.675 p99_interval_ms=60.000 late=2"},
+        { { 25.0, 25.001, 16.7, 60.0 }, p60,
+            "slot=3 scene=StaticNoiseScene frames=4 mean_interval_ms=31.675 p99_interval_ms=60.000 late=2" },
         // A stall of a third of a second is one late frame, however long.
-        {{16.7, 333.3, 16.7}, p60, "slot=3 scene=StaticNoiseScene frames=3 mean_interval_ms=122.233 p99_interval_ms=333.300 late=1"},
+        { { 16.7, 333.3, 16.7 }, p60,
+            "slot=3 scene=StaticNoiseScene frames=3 mean_interval_ms=122.233 p99_interval_ms=333.300 late=1" },
         // At 144 Hz a 60 Hz rhythm is late every frame.
-        {{16.7, 16.7}, 1000.0 / 144.0, "slot=3 scene=StaticNoiseScene frames=2 mean_interval_ms=16.700 p99_interval_ms=16.700 late=2"},
+        { { 16.7, 16.7 }, 1000.0 / 144.0,
+            "slot=3 scene=StaticNoiseScene frames=2 mean_interval_ms=16.700 p99_interval_ms=16.700 late=2" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SlotStatsLine(3, c.Intervals, c.Period), c.Line);
@@ -43,9 +47,10 @@ TEST(PrintPlaybackStats, EndsWithStartupCpuRendererAndRefresh)
     ASSERT_NE(out, nullptr);
     PrintPlaybackStats(out, "software/opengl/llvmpipe", 0, 1000.0 / 60.0);
     std::fclose(out);
-    EXPECT_TRUE(std::regex_match(std::string(buffer), std::regex("clock_gap_ms=0\\.0 realigned=0 underruns=0\n"
-                                                                 "startup_ms=100\\.0\ncpu_percent=[0-9]+\\.[0-9]\n"
-                                                                 "renderer=software/opengl/llvmpipe\nrefresh_hz=0\n")))
+    EXPECT_TRUE(std::regex_match(std::string(buffer),
+        std::regex("clock_gap_ms=0\\.0 realigned=0 underruns=0\n"
+                   "startup_ms=100\\.0\ncpu_percent=[0-9]+\\.[0-9]\n"
+                   "renderer=software/opengl/llvmpipe\nrefresh_hz=0\n")))
         << buffer;
 }
 
@@ -68,9 +73,10 @@ TEST(PrintFrameTimes, KeepsShowFramesBySlotFromPresentToPresent)
     ASSERT_NE(out, nullptr);
     PrintFrameTimes(out);
     std::fclose(out);
-    EXPECT_STREQ(buffer, "slot=0 scene=LoadingJitterScene frames=2 mean_ms=3.000 p99_ms=4.000 max_ms=4.000\n"
-                         "slot=2 scene=BlackPauseScene frames=1 mean_ms=10.000 p99_ms=10.000 max_ms=10.000\n"
-                         "startup_ms=40.0\n");
+    EXPECT_STREQ(buffer,
+        "slot=0 scene=LoadingJitterScene frames=2 mean_ms=3.000 p99_ms=4.000 max_ms=4.000\n"
+        "slot=2 scene=BlackPauseScene frames=1 mean_ms=10.000 p99_ms=10.000 max_ms=10.000\n"
+        "startup_ms=40.0\n");
 }
 
 } // namespace

@@ -155,8 +155,19 @@ TEST(Tables, SinesOfWholeDegrees)
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour)
 {
-    const struct { double In; int32_t Out; } cases[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {-2.6, -3}, {78.35, 78},
+    const struct
+    {
+        double In;
+        int32_t Out;
+    } cases[] = {
+        { 0.5, 0 },
+        { 1.5, 2 },
+        { 2.5, 2 },
+        { -0.5, 0 },
+        { -1.5, -2 },
+        { 2.4999, 2 },
+        { -2.6, -3 },
+        { 78.35, 78 },
     };
     for (auto c : cases)
         EXPECT_EQ(RoundEven(c.In), c.Out) << c.In;

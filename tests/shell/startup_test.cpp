@@ -35,13 +35,29 @@ TEST(Catalogue, EveryFileIsEmbeddedOnceAndFrameSevenSharesFrameThree)
 TEST(Catalogue, DisplaySizesAfterLoading)
 {
     BootForTest();
-    const struct { SpriteHandle* S; int W, H; } cases[] = {
-        {&Canvas, 640, 480},          {&LoadingPicture, 640, 480},   {&LogoWordA, 374, 98},
-        {&LogoWordB, 256, 106},       {&ChromeFontSheet, 320, 200},  {&SkullPicture, 64, 64},
-        {&BatSprite3, 64, 64},        {&NeonFontSheet, 320, 310},    {&BloodDrop, 14, 20},
-        {&SplashFrame4, 134, 34},     {&FacesWallpaper, 720, 540},   {&HeartStrip, 303, 25},
-        {&CreditCodeLabel, 304, 152}, {&CreditGraphicsLabel, 366, 117}, {&CreditGraphicsName, 468, 80},
-        {&CreditMusicName, 522, 108}, {&BloodyHand, 274, 384},       {&BloodCellsPicture, 640, 480},
+    const struct
+    {
+        SpriteHandle* S;
+        int W, H;
+    } cases[] = {
+        { &Canvas, 640, 480 },
+        { &LoadingPicture, 640, 480 },
+        { &LogoWordA, 374, 98 },
+        { &LogoWordB, 256, 106 },
+        { &ChromeFontSheet, 320, 200 },
+        { &SkullPicture, 64, 64 },
+        { &BatSprite3, 64, 64 },
+        { &NeonFontSheet, 320, 310 },
+        { &BloodDrop, 14, 20 },
+        { &SplashFrame4, 134, 34 },
+        { &FacesWallpaper, 720, 540 },
+        { &HeartStrip, 303, 25 },
+        { &CreditCodeLabel, 304, 152 },
+        { &CreditGraphicsLabel, 366, 117 },
+        { &CreditGraphicsName, 468, 80 },
+        { &CreditMusicName, 522, 108 },
+        { &BloodyHand, 274, 384 },
+        { &BloodCellsPicture, 640, 480 },
     };
     for (auto c : cases) {
         EXPECT_EQ(GetSpriteWidth(*c.S), c.W);
@@ -105,7 +121,7 @@ static void CheckNothingHeld()
 
 TEST(Catalogue, EscapeInTheShowReleasesEverything)
 {
-    HeadlessScheduleKeys({{12000, 27, true}, {12000, 27, false}});
+    HeadlessScheduleKeys({ { 12000, 27, true }, { 12000, 27, false } });
     HeadlessSetCloseHook(CheckNothingHeld);
     EXPECT_EXIT(QuillmoorMain(), testing::ExitedWithCode(0), "held sprites=0 sounds=0");
 }

@@ -19,27 +19,27 @@ struct Case
 TEST(ViewerOptions, GoodAndBadCommandLines)
 {
     const Case cases[] = {
-        {{}, true, 0, false, false, false},
-        {{"--window"}, true, 1, false, false, false},
-        {{"--window", "3"}, true, 3, false, false, false},
-        {{"--window=4"}, true, 4, false, false, false},
-        {{"--window", "--stats"}, true, 1, true, false, false},
-        {{"--stats", "--window", "2"}, true, 2, true, false, false},
-        {{"--help"}, true, 0, false, true, false},
-        {{"--version"}, true, 0, false, false, true},
-        {{"--window", "0"}, false, 0, false, false, false},
-        {{"--window", "5"}, false, 0, false, false, false},
-        {{"--window", "2x"}, false, 0, false, false, false},
-        {{"--window", "-1"}, false, 0, false, false, false},
-        {{"--window="}, false, 0, false, false, false},
-        {{"--window", "12"}, false, 0, false, false, false},
-        {{"--fullscreen"}, false, 0, false, false, false},
-        {{"stats"}, false, 0, false, false, false},
-        {{"--stats", "--nope"}, false, 0, false, false, false},
-        {{""}, false, 0, false, false, false},
+        { {}, true, 0, false, false, false },
+        { { "--window" }, true, 1, false, false, false },
+        { { "--window", "3" }, true, 3, false, false, false },
+        { { "--window=4" }, true, 4, false, false, false },
+        { { "--window", "--stats" }, true, 1, true, false, false },
+        { { "--stats", "--window", "2" }, true, 2, true, false, false },
+        { { "--help" }, true, 0, false, true, false },
+        { { "--version" }, true, 0, false, false, true },
+        { { "--window", "0" }, false, 0, false, false, false },
+        { { "--window", "5" }, false, 0, false, false, false },
+        { { "--window", "2x" }, false, 0, false, false, false },
+        { { "--window", "-1" }, false, 0, false, false, false },
+        { { "--window=" }, false, 0, false, false, false },
+        { { "--window", "12" }, false, 0, false, false, false },
+        { { "--fullscreen" }, false, 0, false, false, false },
+        { { "stats" }, false, 0, false, false, false },
+        { { "--stats", "--nope" }, false, 0, false, false, false },
+        { { "" }, false, 0, false, false, false },
     };
     for (const Case& c : cases) {
-        std::vector<const char*> argv = {"quillmoor"};
+        std::vector<const char*> argv = { "quillmoor" };
         argv.insert(argv.end(), c.Args.begin(), c.Args.end());
         std::string line;
         for (const char* a : c.Args)

@@ -29,9 +29,8 @@ struct ShowRun
     std::string Dir;
 };
 
-static const int64_t Switch[23] = {9300,  9400,   10600,  23700,  23800,  27600,  27700,  53900,
-                                   53950, 54500,  67400,  80600,  97500,  97600,  127300, 163300,
-                                   163400, 183000, 183100, 189600, 196000, 196500, 204000};
+static const int64_t Switch[23] = { 9300, 9400, 10600, 23700, 23800, 27600, 27700, 53900, 53950, 54500, 67400, 80600,
+    97500, 97600, 127300, 163300, 163400, 183000, 183100, 189600, 196000, 196500, 204000 };
 
 // The capture tool sits next to this test binary in the build folder.
 static std::string Capture()
@@ -53,8 +52,8 @@ static ShowRun RunCapture(const std::string& name, const std::string& args)
 {
     ShowRun run;
     run.Dir = ScratchDir("show-" + name);
-    std::string cmd = "mkdir -p '" + run.Dir + "' && '" + Capture() + "' --frames-csv '" + run.Dir +
-                      "/f.csv' --out '" + run.Dir + "' " + args + " > '" + run.Dir + "/out.txt' 2>&1";
+    std::string cmd = "mkdir -p '" + run.Dir + "' && '" + Capture() + "' --frames-csv '" + run.Dir + "/f.csv' --out '"
+        + run.Dir + "' " + args + " > '" + run.Dir + "/out.txt' 2>&1";
     int rc = std::system(cmd.c_str());
     run.Status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     std::ifstream csv(run.Dir + "/f.csv");
@@ -69,7 +68,7 @@ static ShowRun RunCapture(const std::string& name, const std::string& args)
         std::getline(ss, ph, ',');
         std::getline(ss, s, ',');
         std::getline(ss, k, ',');
-        FrameRow r{std::stoll(f), std::stoll(p), ph};
+        FrameRow r { std::stoll(f), std::stoll(p), ph };
         if (!s.empty()) {
             r.ShowMs = std::stoll(s);
             r.Slot = std::stoi(k);
@@ -147,8 +146,8 @@ TEST(WholeShow, SpaceJumpsTheShowClockToTheEndOfTheSlot)
     const FrameRow* prev = nullptr;
     bool jumped = false;
     for (const FrameRow& r : run.Rows) {
-        if (r.Phase == "show" && prev && prev->Phase == "show" && r.Slot != prev->Slot && r.ProgramMs > 12000 &&
-            !jumped) {
+        if (r.Phase == "show" && prev && prev->Phase == "show" && r.Slot != prev->Slot && r.ProgramMs > 12000
+            && !jumped) {
             jumped = true;
             EXPECT_EQ(prev->Slot, 0);
             EXPECT_EQ(r.Slot, 1);
@@ -163,10 +162,15 @@ TEST(WholeShow, SpaceJumpsTheShowClockToTheEndOfTheSlot)
 
 TEST(WholeShow, EscapeInEachPhaseEndsTheProgramWithStatusZero)
 {
-    const struct { const char* Name; const char* Keys; int Disk, Loading, Show; } cases[] = {
-        {"esc-disk", "escape@2000", 1, 0, 0},
-        {"esc-loading", "escape@8000", 1, 1, 0},
-        {"esc-show", "escape@20000", 1, 1, 1},
+    const struct
+    {
+        const char* Name;
+        const char* Keys;
+        int Disk, Loading, Show;
+    } cases[] = {
+        { "esc-disk", "escape@2000", 1, 0, 0 },
+        { "esc-loading", "escape@8000", 1, 1, 0 },
+        { "esc-show", "escape@20000", 1, 1, 1 },
     };
     for (auto c : cases) {
         ShowRun run = RunCapture(c.Name, std::string("--keys ") + c.Keys);
@@ -230,8 +234,8 @@ TEST(Capture, VideoHoldsPictureAndSound)
     ShowRun run = RunCapture("video", "--keys escape@2000 --video '" + ScratchDir("show-video") + "/v.mp4'");
     ASSERT_EQ(run.Status, 0);
     std::string probe = run.Dir + "/probe.txt";
-    std::string cmd = "ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 '" + run.Dir +
-                      "/v.mp4' > '" + probe + "'";
+    std::string cmd = "ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 '" + run.Dir
+        + "/v.mp4' > '" + probe + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::string streams = Slurp(probe);
     EXPECT_NE(streams.find("video,640,480"), std::string::npos) << streams;
@@ -244,9 +248,8 @@ TEST(Capture, DumpAssetsWritesEveryCatalogueFile)
     std::ostringstream cmd;
     cmd << "'" << Capture() << "' --dump-assets '" << dir << "'";
     ASSERT_EQ(std::system(cmd.str().c_str()), 0);
-    for (const char* name : {"LoadingPicture.png", "BatSprite1.png", "BloodCellFrame0.png", "BloodCellFrame7.png",
-                             "Music.ogg", "LoadDisk.wav", "TurnOffTV.ogg", "Horror.ogg", "InsertDisk.wav",
-                             "ClavierEntry.wav"})
+    for (const char* name : { "LoadingPicture.png", "BatSprite1.png", "BloodCellFrame0.png", "BloodCellFrame7.png",
+             "Music.ogg", "LoadDisk.wav", "TurnOffTV.ogg", "Horror.ogg", "InsertDisk.wav", "ClavierEntry.wav" })
         EXPECT_GT(Slurp(dir + "/" + name).size(), 100u) << name;
     EXPECT_EQ(Slurp(dir + "/BloodCellFrame7.png"), Slurp(dir + "/BloodCellFrame3.png"));
 }

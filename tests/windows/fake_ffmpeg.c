@@ -28,7 +28,7 @@ static void Sum(FILE* in, unsigned long long* size, unsigned long long* hash)
 
 int main(int argc, char** argv)
 {
-    const char* inputs[2] = {0, 0};
+    const char* inputs[2] = { 0, 0 };
     int stdinput = 0, count = 0;
     for (int i = 1; i + 1 < argc; i++) {
         if (strcmp(argv[i], "-i") == 0 && strcmp(argv[i + 1], "pipe:0") == 0)

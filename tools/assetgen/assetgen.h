@@ -25,7 +25,12 @@ struct Pcm
     std::vector<int16_t> Samples;
 };
 
-enum class PngKind { Rgb, Rgba, Palette4 };
+enum class PngKind
+{
+    Rgb,
+    Rgba,
+    Palette4
+};
 std::vector<uint8_t> EncodePng(const Image& im, PngKind kind);
 // Palette4 takes the picture's distinct colours (at most 16) as the palette,
 // in order of first appearance; more than 16 is an error (empty result).
@@ -41,7 +46,7 @@ struct PictureEntry
 {
     const char* Name; // catalogue name without ".png"
     PngKind Kind;
-    int W, H;         // exact size the show expects
+    int W, H; // exact size the show expects
     Image (*Make)();
 };
 extern const PictureEntry PictureCatalogue[];

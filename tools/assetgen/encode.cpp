@@ -40,12 +40,11 @@ static void PngAppend(png_structp png, png_bytep data, png_size_t len)
     out->insert(out->end(), data, data + len);
 }
 
-static void PngFlush(png_structp) {}
+static void PngFlush(png_structp) { }
 
 // Rows already packed in the file's own layout.
-static std::vector<uint8_t> WritePngRows(int w, int h, int colorType, int depth,
-                                         const std::vector<png_color>& palette,
-                                         const std::vector<std::vector<uint8_t>>& rows)
+static std::vector<uint8_t> WritePngRows(int w, int h, int colorType, int depth, const std::vector<png_color>& palette,
+    const std::vector<std::vector<uint8_t>>& rows)
 {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -55,8 +54,8 @@ static std::vector<uint8_t> WritePngRows(int w, int h, int colorType, int depth,
         return {};
     }
     png_set_write_fn(png, &out, PngAppend, PngFlush);
-    png_set_IHDR(png, info, w, h, depth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(
+        png, info, w, h, depth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
     png_set_compression_level(png, 9);
@@ -87,7 +86,7 @@ std::vector<uint8_t> EncodePng(const Image& im, PngKind kind)
                     if (colors.size() == 16)
                         return {};
                     colors.push_back(c);
-                    palette.push_back({p[0], p[1], p[2]});
+                    palette.push_back({ p[0], p[1], p[2] });
                 }
                 row[x / 2] |= uint8_t(idx << (x % 2 ? 0 : 4));
             }
@@ -100,8 +99,7 @@ std::vector<uint8_t> EncodePng(const Image& im, PngKind kind)
         for (int x = 0; x < im.W; x++)
             std::memcpy(&rows[y][size_t(x) * channels], PixelAt(im, x, y), channels);
     }
-    return WritePngRows(im.W, im.H, kind == PngKind::Rgba ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, 8, palette,
-                        rows);
+    return WritePngRows(im.W, im.H, kind == PngKind::Rgba ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, 8, palette, rows);
 }
 
 bool DecodePng(const std::vector<uint8_t>& bytes, Image& out)
@@ -136,9 +134,9 @@ std::vector<uint8_t> EncodeWav(const Pcm& pcm)
 {
     uint32_t dataBytes = uint32_t(pcm.Samples.size() * 2);
     std::vector<uint8_t> v;
-    v.insert(v.end(), {'R', 'I', 'F', 'F'});
+    v.insert(v.end(), { 'R', 'I', 'F', 'F' });
     Put32(v, 4 + 8 + 18 + 8 + dataBytes);
-    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    v.insert(v.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
     Put32(v, 18);
     Put16(v, 1); // PCM
     Put16(v, uint16_t(pcm.Channels));
@@ -147,7 +145,7 @@ std::vector<uint8_t> EncodeWav(const Pcm& pcm)
     Put16(v, uint16_t(pcm.Channels * 2));
     Put16(v, 16);
     Put16(v, 0); // cbSize: what makes the chunk 18 bytes
-    v.insert(v.end(), {'d', 'a', 't', 'a'});
+    v.insert(v.end(), { 'd', 'a', 't', 'a' });
     Put32(v, dataBytes);
     for (int16_t s : pcm.Samples)
         Put16(v, uint16_t(s));

@@ -17,18 +17,15 @@
 
 using Clock = std::chrono::steady_clock;
 
-static CaptureOptions Options;           // what the command line asked for
-static OutputFile Csv;                   // --frames-csv, open during the run
-static OutputFile Audio;                 // --audio, opened before the run, written after it
-static int64_t FrameIndex = 0;           // index of the next presented frame
-static size_t PngAtDone = 0;             // PngAt entries (sorted) already written
-static bool OutputFailed = false;        // some file could not be written
-static Clock::time_point RunStart;       // program start, wall clock
+static CaptureOptions Options;     // what the command line asked for
+static OutputFile Csv;             // --frames-csv, open during the run
+static OutputFile Audio;           // --audio, opened before the run, written after it
+static int64_t FrameIndex = 0;     // index of the next presented frame
+static size_t PngAtDone = 0;       // PngAt entries (sorted) already written
+static bool OutputFailed = false;  // some file could not be written
+static Clock::time_point RunStart; // program start, wall clock
 
-static const char* PhaseName(Phase p)
-{
-    return p == Phase::Disk ? "disk" : p == Phase::Loading ? "loading" : "show";
-}
+static const char* PhaseName(Phase p) { return p == Phase::Disk ? "disk" : p == Phase::Loading ? "loading" : "show"; }
 
 static bool WantFrame(int64_t index)
 {
@@ -51,9 +48,9 @@ static void LogFrame(bool show)
     if (!Csv.File)
         return;
     int n = show ? std::fprintf(Csv.File, "%lld,%lld,show,%lld,%d\n", (long long)FrameIndex, (long long)Millis(),
-                                (long long)SceneShowTime, SceneSlot)
-                 : std::fprintf(Csv.File, "%lld,%lld,%s,,\n", (long long)FrameIndex, (long long)Millis(),
-                                PhaseName(CurrentPhase));
+                (long long)SceneShowTime, SceneSlot)
+                 : std::fprintf(
+                     Csv.File, "%lld,%lld,%s,,\n", (long long)FrameIndex, (long long)Millis(), PhaseName(CurrentPhase));
     if (n < 0 || std::fflush(Csv.File) != 0 || std::ferror(Csv.File)) {
         AbandonOutput(Csv);
         OutputFailed = true;
@@ -135,8 +132,8 @@ int main(int argc, char** argv)
         OutputFailed = true;
     if (!Options.AudioFile.empty() && !OpenOutput(Audio, Options.AudioFile))
         OutputFailed = true;
-    if (!Options.VideoFile.empty() &&
-        !VideoOpen(Options.VideoFile, Options.Fps, Options.VideoWidth, Options.VideoHeight))
+    if (!Options.VideoFile.empty()
+        && !VideoOpen(Options.VideoFile, Options.Fps, Options.VideoWidth, Options.VideoHeight))
         OutputFailed = true;
     if (Csv.File)
         std::fputs("frame,program_ms,phase,show_ms,slot\n", Csv.File); // checked with the first line

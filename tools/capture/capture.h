@@ -8,10 +8,10 @@
 
 struct CaptureOptions
 {
-    int Fps = 60;                       // virtual frames per second
-    uint64_t Seed = 1;                  // the show's random seed
-    std::vector<struct HeadlessKeyEvent> Keys; // scripted key events
-    std::vector<int64_t> PngAt;         // show times
+    int Fps = 60;                                       // virtual frames per second
+    uint64_t Seed = 1;                                  // the show's random seed
+    std::vector<struct HeadlessKeyEvent> Keys;          // scripted key events
+    std::vector<int64_t> PngAt;                         // show times
     std::vector<std::pair<int64_t, int64_t>> PngFrames; // inclusive index ranges
     std::string OutDir = ".";
     std::string FramesCsv, AudioFile, VideoFile, DumpDir;
@@ -28,9 +28,9 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions& options);
 // with the file's name and the system's reason.
 struct OutputFile
 {
-    std::string Path;      // the name asked for
-    std::string Partial;   // the name it has while being written
-    FILE* File = nullptr;  // open while being written
+    std::string Path;     // the name asked for
+    std::string Partial;  // the name it has while being written
+    FILE* File = nullptr; // open while being written
 };
 
 // DIR/STEM.EXT becomes DIR/STEM.partial plus tail, or plus .EXT when tail is empty.

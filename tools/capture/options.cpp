@@ -75,12 +75,12 @@ static bool ParseKeys(const char* list, std::vector<HeadlessKeyEvent>& keys)
         int key = name == "space" ? 32 : name == "escape" ? 27 : -1;
         if (key < 0)
             return false;
-        keys.push_back({ms, key, true});
-        keys.push_back({ms, key, false}); // delivered one frame after the press
+        keys.push_back({ ms, key, true });
+        keys.push_back({ ms, key, false }); // delivered one frame after the press
     }
     // Stable order by time keeps each press before its release.
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const HeadlessKeyEvent& a, const HeadlessKeyEvent& b) { return a.AtMs < b.AtMs; });
+    std::stable_sort(
+        keys.begin(), keys.end(), [](const HeadlessKeyEvent& a, const HeadlessKeyEvent& b) { return a.AtMs < b.AtMs; });
     return true;
 }
 
@@ -93,11 +93,11 @@ static bool ParseFrames(const char* list, std::vector<std::pair<int64_t, int64_t
             if (!ParseInt(item.c_str(), a) || a < 0)
                 return false;
             b = a;
-        } else if (!ParseInt(item.substr(0, dash).c_str(), a) || !ParseInt(item.c_str() + dash + 1, b) || a < 0 ||
-                   b < a) {
+        } else if (!ParseInt(item.substr(0, dash).c_str(), a) || !ParseInt(item.c_str() + dash + 1, b) || a < 0
+            || b < a) {
             return false;
         }
-        ranges.push_back({a, b});
+        ranges.push_back({ a, b });
     }
     return true;
 }
@@ -137,12 +137,12 @@ static bool ParseOne(const char* opt, const char* val, CaptureOptions& o)
     }
     if (!std::strcmp(opt, "--png-frames"))
         return ParseFrames(val, o.PngFrames);
-    std::string* target = !std::strcmp(opt, "--out")           ? &o.OutDir
-                          : !std::strcmp(opt, "--frames-csv")  ? &o.FramesCsv
-                          : !std::strcmp(opt, "--audio")       ? &o.AudioFile
-                          : !std::strcmp(opt, "--video")       ? &o.VideoFile
-                          : !std::strcmp(opt, "--dump-assets") ? &o.DumpDir
-                                                               : nullptr;
+    std::string* target = !std::strcmp(opt, "--out") ? &o.OutDir
+        : !std::strcmp(opt, "--frames-csv")          ? &o.FramesCsv
+        : !std::strcmp(opt, "--audio")               ? &o.AudioFile
+        : !std::strcmp(opt, "--video")               ? &o.VideoFile
+        : !std::strcmp(opt, "--dump-assets")         ? &o.DumpDir
+                                                     : nullptr;
     if (!target || !*val)
         return false;
     *target = val;
@@ -177,7 +177,7 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions& o)
             const char* allowed = i + 1 < argc ? AllowedValues(argv[i]) : nullptr;
             if (allowed)
                 std::fprintf(stderr, "quillmoor-capture: bad option '%s %s': %s takes %s\n%s", argv[i], argv[i + 1],
-                             argv[i], allowed, Usage);
+                    argv[i], allowed, Usage);
             else
                 std::fprintf(stderr, "quillmoor-capture: bad option '%s'\n%s", argv[i], Usage);
             return false;

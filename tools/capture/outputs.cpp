@@ -21,7 +21,7 @@ std::string PartialName(const std::string& path, const std::string& tail)
 void ReportCannotWrite(const std::string& path, int error)
 {
     std::fprintf(stderr, "quillmoor-capture: cannot write %s: %s\n", path.c_str(),
-                 error ? std::strerror(error) : "write failed");
+        error ? std::strerror(error) : "write failed");
 }
 
 bool OpenOutput(OutputFile& out, const std::string& path)
@@ -128,8 +128,8 @@ bool WriteWav(OutputFile& out, const std::vector<int16_t>& stereo, int rate)
     Le(h, data, 4);
     if (!out.File)
         return false;
-    if (std::fwrite(h.data(), 1, h.size(), out.File) != h.size() ||
-        std::fwrite(stereo.data(), 2, stereo.size(), out.File) != stereo.size()) {
+    if (std::fwrite(h.data(), 1, h.size(), out.File) != h.size()
+        || std::fwrite(stereo.data(), 2, stereo.size(), out.File) != stereo.size()) {
         AbandonOutput(out);
         return false;
     }

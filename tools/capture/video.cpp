@@ -8,17 +8,17 @@
 #include "platform/sharp_scale.h"
 #include "tools/capture/capture.h"
 
-static std::string VideoPath;        // the file asked for
-static std::string PicturePart;      // the encoded picture alone, before the sound is added
-static std::string SoundPart;        // the sound, for the last step
-static OutputFile Whole;             // the finished video under its temporary name
+static std::string VideoPath;          // the file asked for
+static std::string PicturePart;        // the encoded picture alone, before the sound is added
+static std::string SoundPart;          // the sound, for the last step
+static OutputFile Whole;               // the finished video under its temporary name
 static int VideoW = 640, VideoH = 480; // --video-size
-static ChildProcess Encoder;         // ffmpeg, reading frames
-static bool VideoBroken = false;     // ffmpeg failed; reported, nothing more is sent
-static SharpScalePlan Plan;          // the frame to the shown area
-static ShownRect Area;               // where the frame goes in the video's picture
-static std::vector<uint32_t> Picture; // one video frame, top row first; the bars stay black
-static std::vector<uint8_t> Rgb;     // the same as ffmpeg reads it
+static ChildProcess Encoder;           // ffmpeg, reading frames
+static bool VideoBroken = false;       // ffmpeg failed; reported, nothing more is sent
+static SharpScalePlan Plan;            // the frame to the shown area
+static ShownRect Area;                 // where the frame goes in the video's picture
+static std::vector<uint32_t> Picture;  // one video frame, top row first; the bars stay black
+static std::vector<uint8_t> Rgb;       // the same as ffmpeg reads it
 
 static void RemoveParts()
 {
@@ -45,18 +45,19 @@ bool VideoOpen(const std::string& path, int fps, int width, int height)
     std::fclose(Whole.File);
     Whole.File = nullptr;
     std::string size = std::to_string(width) + "x" + std::to_string(height);
-    std::vector<std::string> args = {"ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                     "-s", size, "-r", std::to_string(fps), "-i", "pipe:0"};
+    std::vector<std::string> args = { "ffmpeg", "-y", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
+        size, "-r", std::to_string(fps), "-i", "pipe:0" };
     if (width == 640 && height == 480)
-        args.insert(args.end(), {"-pix_fmt", "yuv420p"});
+        args.insert(args.end(), { "-pix_fmt", "yuv420p" });
     else // HD sizes take the HD colour matrix
         args.insert(args.end(),
-                    {"-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=accurate_rnd+full_chroma_int,format=yuv420p",
-                     "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+            { "-vf", "scale=out_color_matrix=bt709:out_range=tv:flags=accurate_rnd+full_chroma_int,format=yuv420p",
+                "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709" });
     // CRF 16 tuned for grain keeps the static and the starfield crisp: plain
     // CRF 16 smears 1080p static to about 33 dB, this keeps it near 40.
-    args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-tune", "grain", "-crf", "16", "-profile:v",
-                             "high", "file:" + PicturePart});
+    args.insert(args.end(),
+        { "-c:v", "libx264", "-preset", "veryfast", "-tune", "grain", "-crf", "16", "-profile:v", "high",
+            "file:" + PicturePart });
     if (!StartChild(args, true, Encoder)) {
         std::fprintf(stderr, "quillmoor-capture: --video needs the system's ffmpeg, which could not be started\n");
         RemoveParts();
@@ -76,8 +77,8 @@ void VideoFrame(const uint32_t* pixels, int w, int h)
         Picture.assign(size_t(VideoW) * size_t(VideoH), 0);
         Rgb.resize(Picture.size() * 3);
     }
-    RunSharpScale(Plan, pixels, reinterpret_cast<uint8_t*>(Picture.data() + size_t(Area.Y) * VideoW + Area.X),
-                  VideoW * 4, false);
+    RunSharpScale(
+        Plan, pixels, reinterpret_cast<uint8_t*>(Picture.data() + size_t(Area.Y) * VideoW + Area.X), VideoW * 4, false);
     uint8_t* dst = Rgb.data();
     for (uint32_t p : Picture) {
         dst[0] = uint8_t(p);
@@ -108,10 +109,11 @@ bool VideoClose(const std::vector<int16_t>& stereo)
     bool ok = WriteWav(SoundPart, stereo, 44100);
     ChildProcess mux;
     // -nostdin: this ffmpeg's standard input is ours, which it must not read.
-    if (ok && !StartChild({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", "file:" + PicturePart, "-i",
+    if (ok
+        && !StartChild({ "ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", "file:" + PicturePart, "-i",
                            "file:" + SoundPart, "-c:v", "copy", "-c:a", "aac", "-b:a", "256k", "-movflags",
-                           "+faststart", "-shortest", "file:" + Whole.Partial},
-                          false, mux)) {
+                           "+faststart", "-shortest", "file:" + Whole.Partial },
+            false, mux)) {
         std::fprintf(stderr, "quillmoor-capture: --video needs the system's ffmpeg, which could not be started\n");
         ok = false;
     }

@@ -9,8 +9,6 @@ namespace {
 
 constexpr float Rate = float(EffectRate);
 
-
-
 // A ringing click: a burst of noise exciting a resonant band-pass at hz that
 // rings for `ring` seconds, plus the raw edge of the burst.
 void Click(Stereo& s, double at, float hz, float ring, float level, float pan, Noise& nz)
@@ -64,11 +62,11 @@ Pcm MakeInsertDisk()
     Stereo s = MakeStereo(0.76);
     Noise nz = SeededNoise(3501);
     Slide(s, 0.02, 0.43, nz);
-    Click(s, 0.30, 4600, 0.012f, 0.35f, -0.1f, nz);  // the metal shutter catches and slides
-    Click(s, 0.43, 2400, 0.02f, 0.7f, 0.0f, nz);     // shutter spring snaps
-    Thump(s, 0.455, 95, 0.05f, 1.0f, 0.0f);          // the latch drops the disk onto the hub
-    Click(s, 0.455, 700, 0.035f, 0.9f, 0.0f, nz);    // ... its plastic body
-    Click(s, 0.53, 1800, 0.015f, 0.45f, 0.15f, nz);  // the eject button pops out
+    Click(s, 0.30, 4600, 0.012f, 0.35f, -0.1f, nz); // the metal shutter catches and slides
+    Click(s, 0.43, 2400, 0.02f, 0.7f, 0.0f, nz);    // shutter spring snaps
+    Thump(s, 0.455, 95, 0.05f, 1.0f, 0.0f);         // the latch drops the disk onto the hub
+    Click(s, 0.455, 700, 0.035f, 0.9f, 0.0f, nz);   // ... its plastic body
+    Click(s, 0.53, 1800, 0.015f, 0.45f, 0.15f, nz); // the eject button pops out
     Thump(s, 0.535, 160, 0.02f, 0.3f, 0.15f);
     AddReverb(s, 0.35f, 0.18f, 5000);
     return ToPcm(s, -1.0f);
@@ -143,7 +141,8 @@ void Step(Stereo& s, double at, float level, Noise& nz)
 // with each revolution.
 void Read(Stereo& s, double from, double to, Noise& nz)
 {
-    Filter band = FilterAt(Rate, FilterMode::Band), hiss = FilterAt(Rate, FilterMode::Band), dull = FilterAt(Rate, FilterMode::Low);
+    Filter band = FilterAt(Rate, FilterMode::Band), hiss = FilterAt(Rate, FilterMode::Band),
+           dull = FilterAt(Rate, FilterMode::Low);
     Osc sector = OscAt(Rate), turn = OscAt(Rate), buzz = OscAt(Rate);
     int a = int(std::lrint(from * Rate)), b = int(std::lrint(to * Rate));
     for (int i = a; i < b; i++) {
@@ -152,8 +151,8 @@ void Read(Stereo& s, double from, double to, Noise& nz)
         float pulse = PulseStep(sector, Spin * 21.0f, 0.35f) > 0 ? 1.0f : 0.25f;
         float swell = 0.6f + 0.4f * SineStep(turn, Spin);
         float w = NoiseStep(nz);
-        float v = FilterStep(band, w, 1300, 0.7f) * 0.9f + FilterStep(hiss, w, 4200, 0.4f) * 0.12f +
-                  SawStep(buzz, Spin * 42.0f) * 0.12f;
+        float v = FilterStep(band, w, 1300, 0.7f) * 0.9f + FilterStep(hiss, w, 4200, 0.4f) * 0.12f
+            + SawStep(buzz, Spin * 42.0f) * 0.12f;
         v = FilterStep(dull, v, 3500, 0.1f);
         Mix(s, i, v * pulse * swell * env * 1.4f, 0.1f);
     }

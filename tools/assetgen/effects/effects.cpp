@@ -10,7 +10,7 @@ Stereo MakeStereo(double seconds)
 {
     // lrint: nearest, halves to even.
     size_t frames = size_t(std::lrint(seconds * EffectRate));
-    return Stereo{std::vector<float>(frames), std::vector<float>(frames)};
+    return Stereo { std::vector<float>(frames), std::vector<float>(frames) };
 }
 
 int Frames(const Stereo& s) { return int(s.L.size()); }
@@ -42,14 +42,14 @@ Pcm ToPcm(const Stereo& s, float peakDb)
 {
     // No sub-sonic weight: a gentle high-pass at 25 Hz first.
     Stereo h = s;
-    for (std::vector<float>* ch : {&h.L, &h.R}) {
+    for (std::vector<float>* ch : { &h.L, &h.R }) {
         Biquad b = HighPassBiquad(25.0f, 0.707f, float(EffectRate));
         for (float& x : *ch)
             x = BiquadStep(b, x);
     }
     float peak = 1e-9f;
     for (size_t i = 0; i < h.L.size(); i++)
-        peak = std::max({peak, std::fabs(h.L[i]), std::fabs(h.R[i])});
+        peak = std::max({ peak, std::fabs(h.L[i]), std::fabs(h.R[i]) });
     float gain = DbGain(peakDb) / peak;
     Pcm p;
     p.Rate = EffectRate;
@@ -63,10 +63,10 @@ Pcm ToPcm(const Stereo& s, float peakDb)
 }
 
 const SoundEntry EffectCatalogue[] = {
-    {"LoadDisk.wav", false, MakeLoadDisk},
-    {"TurnOffTV.ogg", true, MakeTurnOffTV},
-    {"Horror.ogg", true, MakeHorror},
-    {"InsertDisk.wav", false, MakeInsertDisk},
-    {"ClavierEntry.wav", false, MakeClavierEntry},
+    { "LoadDisk.wav", false, MakeLoadDisk },
+    { "TurnOffTV.ogg", true, MakeTurnOffTV },
+    { "Horror.ogg", true, MakeHorror },
+    { "InsertDisk.wav", false, MakeInsertDisk },
+    { "ClavierEntry.wav", false, MakeClavierEntry },
 };
 const int EffectCatalogueCount = int(sizeof EffectCatalogue / sizeof EffectCatalogue[0]);

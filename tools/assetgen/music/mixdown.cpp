@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr double RunUp = 5.0;            // seconds rendered before a range so tails arrive
-constexpr float MasterLevel = 0.76f;     // sets the integrated loudness (about -14 LUFS)
-constexpr float Ceiling = 0.66f;         // limiter ceiling, -3.6 dBFS: room for the encoder's overshoot (up to 2 dB)
-constexpr float LimiterRelease = 0.15f;  // seconds for the limiter to let go
-constexpr float ReverbReturn = 0.55f;    // reverb level into the mix
-constexpr float EchoReturn = 0.45f;      // echo level into the mix
-constexpr float EchoFeedback = 0.42f;    // each repeat's level relative to the last
+constexpr double RunUp = 5.0;           // seconds rendered before a range so tails arrive
+constexpr float MasterLevel = 0.76f;    // sets the integrated loudness (about -14 LUFS)
+constexpr float Ceiling = 0.66f;        // limiter ceiling, -3.6 dBFS: room for the encoder's overshoot (up to 2 dB)
+constexpr float LimiterRelease = 0.15f; // seconds for the limiter to let go
+constexpr float ReverbReturn = 0.55f;   // reverb level into the mix
+constexpr float EchoReturn = 0.45f;     // echo level into the mix
+constexpr float EchoFeedback = 0.42f;   // each repeat's level relative to the last
 
 // A stereo bus as long as the rendered range.
 struct Bus
@@ -23,7 +23,7 @@ struct Bus
     std::vector<float> L, R;
 };
 
-Bus MakeBus(size_t frames) { return Bus{std::vector<float>(frames), std::vector<float>(frames)}; }
+Bus MakeBus(size_t frames) { return Bus { std::vector<float>(frames), std::vector<float>(frames) }; }
 
 // Frames a note occupies: its gate and its voice's tail.
 int NoteFrames(const Note& n) { return int(std::ceil((n.Length + Voices[int(n.Instrument)].Tail) * MusicRate)) + 1; }
@@ -69,7 +69,7 @@ void RunEcho(Bus& echo, int64_t first, Bus& dry, Bus& verb)
     size_t frames = echo.L.size();
     int size = 2 * MusicRate;
     std::vector<float> memory(size_t(size) * 2);
-    Delay left{memory.data(), size, 0}, right{memory.data() + size, size, 0};
+    Delay left { memory.data(), size, 0 }, right { memory.data() + size, size, 0 };
     OnePole tone = OnePoleAt(3200.0f, float(MusicRate));
     OnePole glide = OnePoleAt(4.0f, float(MusicRate));
     glide.Z = EchoSecondsAt(double(first) / MusicRate) * float(MusicRate);
@@ -105,7 +105,7 @@ void RunReverb(const Bus& verb, Bus& dry)
 // the sub-sonic weight of booms and drones goes, the kick's thump stays.
 void HighPass(Bus& bus)
 {
-    for (std::vector<float>* ch : {&bus.L, &bus.R}) {
+    for (std::vector<float>* ch : { &bus.L, &bus.R }) {
         Biquad a = HighPassBiquad(32.0f, 0.5412f, float(MusicRate));
         Biquad b = HighPassBiquad(32.0f, 1.3066f, float(MusicRate));
         for (float& x : *ch)

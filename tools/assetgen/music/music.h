@@ -11,25 +11,58 @@ constexpr int MusicRate = 22050;       // samples per second of Music.ogg
 constexpr double MusicSeconds = 199.5; // length of the track
 
 // Every instrument of the score. Each note names one; voices.cpp renders them.
-enum class Voice : uint8_t {
-    Kick, Snare, Hat, OpenHat, Crash, Tom, Shaker, Clap,
-    ChipLead, ChipArp, ChipBass, ChipKick, ChipSnare, ChipHat,
-    SawBass, AcidBass, Sub, Pad, Strings, Drone, Whine,
-    Bell, GlassLead, SawLead, Pluck, MusicBox, Choir,
-    Heartbeat, Glitch, Impact, Riser, Swell, NoiseBed, Stab, Squeak, Blip, Thump,
+enum class Voice : uint8_t
+{
+    Kick,
+    Snare,
+    Hat,
+    OpenHat,
+    Crash,
+    Tom,
+    Shaker,
+    Clap,
+    ChipLead,
+    ChipArp,
+    ChipBass,
+    ChipKick,
+    ChipSnare,
+    ChipHat,
+    SawBass,
+    AcidBass,
+    Sub,
+    Pad,
+    Strings,
+    Drone,
+    Whine,
+    Bell,
+    GlassLead,
+    SawLead,
+    Pluck,
+    MusicBox,
+    Choir,
+    Heartbeat,
+    Glitch,
+    Impact,
+    Riser,
+    Swell,
+    NoiseBed,
+    Stab,
+    Squeak,
+    Blip,
+    Thump,
     Count
 };
 
 struct Note
 {
-    double Time = 0;      // start, seconds from the music's start
-    float Length = 0.1f;  // seconds the gate is held
+    double Time = 0;     // start, seconds from the music's start
+    float Length = 0.1f; // seconds the gate is held
     Voice Instrument = Voice::Kick;
-    float Pitch = 60;     // MIDI note number (fractions bend)
-    float Velocity = 1;   // linear amplitude, 0..1
-    float Pan = 0;        // -1 left .. 1 right
-    float Param = 0;      // first voice-specific setting (see the voice)
-    float Mod = 0;        // second voice-specific setting
+    float Pitch = 60;   // MIDI note number (fractions bend)
+    float Velocity = 1; // linear amplitude, 0..1
+    float Pan = 0;      // -1 left .. 1 right
+    float Param = 0;    // first voice-specific setting (see the voice)
+    float Mod = 0;      // second voice-specific setting
 };
 
 // Renders one note into left and right (frames long, already zeroed), from
@@ -38,18 +71,18 @@ using VoiceRender = void (*)(const Note& n, float* left, float* right, int frame
 
 struct VoiceInfo
 {
-    Voice Id;           // the row's own voice, checked against its index
+    Voice Id; // the row's own voice, checked against its index
     VoiceRender Render;
-    float Tail;         // seconds the voice sounds after its gate closes
-    float Verb;         // send to the reverb, 0..1
-    float Echo;         // send to the echo, 0..1
+    float Tail; // seconds the voice sounds after its gate closes
+    float Verb; // send to the reverb, 0..1
+    float Echo; // send to the echo, 0..1
 };
 extern const VoiceInfo Voices[];
 
 // ---- the score (score.cpp) ---------------------------------------------------------
 std::vector<Note> ComposeScore();
-float EchoSecondsAt(double t);  // echo time of the section playing at t (a dotted eighth)
-float MasterGainAt(double t);   // the mix's level automation (fade in, outro fade)
+float EchoSecondsAt(double t); // echo time of the section playing at t (a dotted eighth)
+float MasterGainAt(double t);  // the mix's level automation (fade in, outro fade)
 // Show times (seconds) that carry a hit: flashes, landings, stage changes.
 extern const double MusicCues[];
 extern const int MusicCueCount;

@@ -13,10 +13,10 @@ namespace {
 // A stretch of the score between two cues.
 struct Section
 {
-    double Start; // seconds
-    double End;   // seconds
-    int Bars;     // whole bars from Start to End
-    int Beats;    // beats in a bar
+    double Start;     // seconds
+    double End;       // seconds
+    int Bars;         // whole bars from Start to End
+    int Beats;        // beats in a bar
     float FromDb = 0; // the section's level in the mix at its start, dB
     float ToDb = 0;   // ... and at its end (a ramp between)
 };
@@ -25,35 +25,34 @@ double BeatSeconds(const Section& s) { return (s.End - s.Start) / (s.Bars * s.Be
 double BeatTime(const Section& s, double beat) { return s.Start + beat * BeatSeconds(s); }
 
 // ---- the running order of the music -------------------------------------------------
-const Section Jitter = {0.0, 9.3, 4, 4, -4.5f, -3.0f};          // loading picture jitters: drone, heartbeat, glitches
-const Section Pause = {9.3, 10.6, 1, 4, -1.0f, -1.0f};          // flash, black pause: hit, silence, reverse swell
-const Section Static = {10.6, 23.7, 8, 4, -4.0f, 0.0f};        // television static and the strobe
-const Section Logo = {23.7, 27.6, 2, 4};          // the logo words land
-const Section ChipA = {27.6, 34.1, 4, 4};         // starfield scroller: arps, bass, noise drums
-const Section ChipB = {34.1, 40.7, 4, 4};         // ... the pulse lead joins at the first flash
-const Section ChipC = {40.7, 47.3, 4, 4};         // ... snare, sixteenths and a counter-line
-const Section ChipD = {47.3, 53.9, 4, 4};         // ... the lead doubled, busier bass
-const Section Terrain = {53.9, 66.29, 8, 4};      // flight over the terrain: driving bass and pads
-const Section Hits = {66.29, 67.4, 1, 4};         // three hits before the tunnel
-const Section Tunnel = {67.4, 80.6, 8, 4};        // flesh tunnel: organic groove, then dropping out
-const Section Blobs = {80.6, 97.5, 8, 4, -3.0f, -2.0f};         // magenta blobs: floating pads and bells
-const Section ClimaxA = {97.5, 104.1, 4, 4, 0.5f, 0.5f};      // fire stage: beat, bass, pads
-const Section ClimaxB = {104.1, 110.7, 4, 4, 0.5f, 0.5f};     // ... the lead theme
-const Section ClimaxC = {110.7, 117.3, 4, 4, 0.5f, 0.5f};     // ... variation, arpeggios
-const Section ClimaxD = {117.3, 124.0, 4, 4, 0.5f, 0.5f};     // ... everything, theme in harmony
-const Section Slide = {124.0, 127.3, 2, 4, 0.5f, 0.5f};       // the slide: riser and roll
-const Section Greetings = {127.3, 163.3, 16, 4, -2.0f, -1.0f};  // greetings: the eerie theme
-const Section HeartA = {163.3, 169.8, 4, 3, -1.0f, -1.0f};      // turning heart: music box and choir, a waltz
-const Section HeartB = {169.8, 183.0, 8, 3, -0.5f, -0.5f};      // ... the beat enters with the pulsing
-const Section Outro = {183.0, 196.0, 8, 4, -1.0f, -1.0f};       // credits and fade: the outro
-const Section* const RunningOrder[] = {&Jitter, &Pause, &Static, &Logo, &ChipA, &ChipB, &ChipC,
-                                       &ChipD, &Terrain, &Hits, &Tunnel, &Blobs, &ClimaxA, &ClimaxB,
-                                       &ClimaxC, &ClimaxD, &Slide, &Greetings, &HeartA, &HeartB, &Outro};
+const Section Jitter = { 0.0, 9.3, 4, 4, -4.5f, -3.0f };         // loading picture jitters: drone, heartbeat, glitches
+const Section Pause = { 9.3, 10.6, 1, 4, -1.0f, -1.0f };         // flash, black pause: hit, silence, reverse swell
+const Section Static = { 10.6, 23.7, 8, 4, -4.0f, 0.0f };        // television static and the strobe
+const Section Logo = { 23.7, 27.6, 2, 4 };                       // the logo words land
+const Section ChipA = { 27.6, 34.1, 4, 4 };                      // starfield scroller: arps, bass, noise drums
+const Section ChipB = { 34.1, 40.7, 4, 4 };                      // ... the pulse lead joins at the first flash
+const Section ChipC = { 40.7, 47.3, 4, 4 };                      // ... snare, sixteenths and a counter-line
+const Section ChipD = { 47.3, 53.9, 4, 4 };                      // ... the lead doubled, busier bass
+const Section Terrain = { 53.9, 66.29, 8, 4 };                   // flight over the terrain: driving bass and pads
+const Section Hits = { 66.29, 67.4, 1, 4 };                      // three hits before the tunnel
+const Section Tunnel = { 67.4, 80.6, 8, 4 };                     // flesh tunnel: organic groove, then dropping out
+const Section Blobs = { 80.6, 97.5, 8, 4, -3.0f, -2.0f };        // magenta blobs: floating pads and bells
+const Section ClimaxA = { 97.5, 104.1, 4, 4, 0.5f, 0.5f };       // fire stage: beat, bass, pads
+const Section ClimaxB = { 104.1, 110.7, 4, 4, 0.5f, 0.5f };      // ... the lead theme
+const Section ClimaxC = { 110.7, 117.3, 4, 4, 0.5f, 0.5f };      // ... variation, arpeggios
+const Section ClimaxD = { 117.3, 124.0, 4, 4, 0.5f, 0.5f };      // ... everything, theme in harmony
+const Section Slide = { 124.0, 127.3, 2, 4, 0.5f, 0.5f };        // the slide: riser and roll
+const Section Greetings = { 127.3, 163.3, 16, 4, -2.0f, -1.0f }; // greetings: the eerie theme
+const Section HeartA = { 163.3, 169.8, 4, 3, -1.0f, -1.0f };     // turning heart: music box and choir, a waltz
+const Section HeartB = { 169.8, 183.0, 8, 3, -0.5f, -0.5f };     // ... the beat enters with the pulsing
+const Section Outro = { 183.0, 196.0, 8, 4, -1.0f, -1.0f };      // credits and fade: the outro
+const Section* const RunningOrder[] = { &Jitter, &Pause, &Static, &Logo, &ChipA, &ChipB, &ChipC, &ChipD, &Terrain,
+    &Hits, &Tunnel, &Blobs, &ClimaxA, &ClimaxB, &ClimaxC, &ClimaxD, &Slide, &Greetings, &HeartA, &HeartB, &Outro };
 
 using Notes = std::vector<Note>;
 
 void Add(Notes& out, double time, double length, Voice v, float pitch, float vel, float pan = 0, float param = 0,
-         float mod = 0)
+    float mod = 0)
 {
     Note n;
     n.Time = time;
@@ -80,7 +79,7 @@ bool NextToken(const char*& p, float& value)
         p++;
         return true;
     }
-    static const int semis[7] = {9, 11, 0, 2, 4, 5, 7}; // a b c d e f g
+    static const int semis[7] = { 9, 11, 0, 2, 4, 5, 7 }; // a b c d e f g
     int semi = semis[*p - 'a'];
     p++;
     if (*p == '#') {
@@ -110,8 +109,8 @@ int ChordNotes(const char* text, float* out, int max)
 
 // Plays a line written one token per step from `beat` on: each note sounds
 // for its steps (and holds) times `gate`.
-void Line(Notes& out, const Section& s, double beat, double step, const char* text, Voice v, float vel,
-          float pan = 0, float param = 0, float transpose = 0, float gate = 0.92f)
+void Line(Notes& out, const Section& s, double beat, double step, const char* text, Voice v, float vel, float pan = 0,
+    float param = 0, float transpose = 0, float gate = 0.92f)
 {
     const char* p = text;
     float tok;
@@ -138,8 +137,8 @@ void Line(Notes& out, const Section& s, double beat, double step, const char* te
 // A drum part: one character per step, the pattern repeating every bar from
 // bar `from` up to (not including) bar `to`. 'X' full velocity, 'x' softer,
 // 'o' ghost, anything else silent.
-void Drums(Notes& out, const Section& s, int from, int to, int stepsPerBar, const char* pattern, Voice v,
-           float vel, float pitch = 31, float pan = 0, float param = 0)
+void Drums(Notes& out, const Section& s, int from, int to, int stepsPerBar, const char* pattern, Voice v, float vel,
+    float pitch = 31, float pan = 0, float param = 0)
 {
     int len = int(std::strlen(pattern));
     double step = double(s.Beats) / stepsPerBar;
@@ -148,15 +147,15 @@ void Drums(Notes& out, const Section& s, int from, int to, int stepsPerBar, cons
             char c = pattern[k % len];
             float level = c == 'X' ? 1.0f : c == 'x' ? 0.65f : c == 'o' ? 0.35f : 0.0f;
             if (level > 0)
-                Add(out, BeatTime(s, bar * s.Beats + k * step), step * BeatSeconds(s) * 0.9, v, pitch,
-                    vel * level, pan, param);
+                Add(out, BeatTime(s, bar * s.Beats + k * step), step * BeatSeconds(s) * 0.9, v, pitch, vel * level, pan,
+                    param);
         }
 }
 
 // Broken chords: `order` picks chord tones by index (a '+' after a digit
 // lifts it an octave), one per step, repeating over the bar.
 void Arp(Notes& out, const Section& s, int bar, const char* chord, int stepsPerBar, const char* order, Voice v,
-         float vel, float pan = 0, float param = 0, float transpose = 0)
+    float vel, float pan = 0, float param = 0, float transpose = 0)
 {
     float notes[8];
     int count = ChordNotes(chord, notes, 8);
@@ -178,7 +177,7 @@ void Arp(Notes& out, const Section& s, int bar, const char* chord, int stepsPerB
 
 // Each chord of `chords` (separated by '|') held for one bar, from bar `from`.
 void Chords(Notes& out, const Section& s, int from, const char* chords, Voice v, float vel, float param = 0,
-            float mod = 0, float gate = 1.0f, float transpose = 0)
+    float mod = 0, float gate = 1.0f, float transpose = 0)
 {
     int bar = from;
     const char* p = chords;
@@ -200,7 +199,7 @@ void Chords(Notes& out, const Section& s, int from, const char* chords, Voice v,
 // A bass line over bar roots: `pattern` holds one offset in semitones per
 // step ('.' rests), `roots` one note name per bar. Accents on the beats.
 void Bass(Notes& out, const Section& s, int from, const char* roots, int stepsPerBar, const char* pattern, Voice v,
-          float vel, float accent = 0.5f, float gate = 0.8f)
+    float vel, float accent = 0.5f, float gate = 0.8f)
 {
     int offsets[32];
     int n = 0;
@@ -387,7 +386,7 @@ void ScoreLogo(Notes& out)
     Add(out, 23.75, 3.7, Voice::Drone, 38, 0.6f, 0, 250);
     Add(out, 23.9, 3.5, Voice::Whine, 81, 0.4f);
     HeavyHit(out, 24.6, 33, 1.0f, 1.0f);
-    float dm[3] = {50, 53, 57}, bb[3] = {46, 50, 53};
+    float dm[3] = { 50, 53, 57 }, bb[3] = { 46, 50, 53 };
     for (float p : dm)
         Add(out, 24.6, 0.4, Voice::Stab, p, 0.55f);
     HeavyHit(out, 26.3, 31, 1.0f, 1.0f);
@@ -403,8 +402,10 @@ const char* const ChipChordsA = "a3 c4 e4 | f3 a3 c4 | g3 b3 d4 | e3 g#3 b3";
 const char* const ChipChordsB = "a3 c4 e4 | f3 a3 c4 | d3 f3 a3 | e3 g#3 d4";
 const char* const ChipRootsA = "a2 f2 g2 e2";
 const char* const ChipRootsB = "a2 f2 d2 e2";
-const char* const ChipLeadA = "e5 . a5 . c6 b5 a5 e5 | f5 . a5 . c6 a5 f5 c5 | d5 . g5 . b5 a5 g5 d5 | e5 g#5 b5 e6 - d6 b5 g#5";
-const char* const ChipLeadB = "a5 - - g5 a5 c6 b5 a5 | a5 - f5 - c5 - f5 a5 | d6 - - c6 a5 - f5 a5 | g#5 - e5 - b4 - d5 g#5";
+const char* const ChipLeadA
+    = "e5 . a5 . c6 b5 a5 e5 | f5 . a5 . c6 a5 f5 c5 | d5 . g5 . b5 a5 g5 d5 | e5 g#5 b5 e6 - d6 b5 g#5";
+const char* const ChipLeadB
+    = "a5 - - g5 a5 c6 b5 a5 | a5 - f5 - c5 - f5 a5 | d6 - - c6 a5 - f5 a5 | g#5 - e5 - b4 - d5 g#5";
 const char* const ChipCounter = "c5 - - - - - - - | c5 - - - a4 - - - | a4 - - - f4 - - - | g#4 - - - - - - -";
 
 void ChipPass(Notes& out, const Section& s, bool second, int layer)
@@ -470,7 +471,7 @@ void ScoreTerrain(Notes& out)
     const char* roots = "d2 d2 bb1 c2 d2 d2 g1 a1";
     Bass(out, s, 0, roots, 8, "0 0 12 0 0 0 12 0", Voice::SawBass, 0.9f, 0.6f, 0.7f);
     Chords(out, s, 0, "d4 f4 a4 | d4 f4 a4 | bb3 d4 f4 | c4 e4 g4 | d4 f4 a4 | d4 f4 a4 | g3 bb3 d4 | a3 c#4 e4",
-           Voice::Pad, 0.75f, 1100);
+        Voice::Pad, 0.75f, 1100);
     Drums(out, s, 0, 8, 4, "XXXX", Voice::Kick, 0.9f);
     Drums(out, s, 0, 8, 8, ".x.x.x.x", Voice::Hat, 0.7f);
     Drums(out, s, 2, 8, 4, ".X.X", Voice::Snare, 0.75f);
@@ -478,16 +479,16 @@ void ScoreTerrain(Notes& out)
     Drums(out, s, 4, 8, 16, "oxoxoxoxoxoxoxox", Voice::Shaker, 0.5f);
     Drums(out, s, 7, 8, 16, "........X.XxXXXX", Voice::Snare, 0.6f);
     Line(out, s, 16, 1, "d5 - f5 - | e5 - c5 - | d5 - bb4 - | c#5 - e5 -", Voice::SawLead, 0.75f, 0.15f, 0.2f);
-    static const double squeaks[] = {58.0, 58.85, 60.3, 61.15, 62.75, 64.1, 64.9, 65.6};
+    static const double squeaks[] = { 58.0, 58.85, 60.3, 61.15, 62.75, 64.1, 64.9, 65.6 };
     int k = 0;
     for (double t : squeaks) {
         Add(out, t, 0.2, Voice::Squeak, 98.0f + float(k % 3) * 2.0f, 0.7f, (k % 2) ? 0.6f : -0.6f);
         k++;
     }
     // The three hits, each with a brass stab of the cadence D minor, B flat, A.
-    static const double times[3] = {66.29, 66.73, 67.2};
-    static const float stabs[3][3] = {{50, 53, 57}, {46, 50, 53}, {45, 49, 52}};
-    static const float booms[3] = {38, 34, 33};
+    static const double times[3] = { 66.29, 66.73, 67.2 };
+    static const float stabs[3][3] = { { 50, 53, 57 }, { 46, 50, 53 }, { 45, 49, 52 } };
+    static const float booms[3] = { 38, 34, 33 };
     for (int h = 0; h < 3; h++) {
         Hit(out, times[h], booms[h], h == 2 ? 0.5f : 0.1f, 1.0f);
         for (float p : stabs[h])
@@ -505,9 +506,9 @@ void ScoreTunnel(Notes& out)
     int drop = int(std::ceil(dropAt));
     auto before = [&](double beat, int leaveBeat) { return beat < leaveBeat; };
     // Acid line: one bar of sixteenths, accents and slides, over E, E, F, E, E, E, G, F.
-    static const int offs[16] = {0, -100, 0, 12, -100, 0, 1, -100, 0, -100, 12, 0, -100, 3, 1, -100};
-    static const float accents[16] = {1, 0, 0.3f, 0.8f, 0, 0.2f, 0.6f, 0, 0.9f, 0, 0.7f, 0.2f, 0, 0.6f, 0.4f, 0};
-    static const float slides[16] = {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0};
+    static const int offs[16] = { 0, -100, 0, 12, -100, 0, 1, -100, 0, -100, 12, 0, -100, 3, 1, -100 };
+    static const float accents[16] = { 1, 0, 0.3f, 0.8f, 0, 0.2f, 0.6f, 0, 0.9f, 0, 0.7f, 0.2f, 0, 0.6f, 0.4f, 0 };
+    static const float slides[16] = { 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0 };
     const char* roots = "e2 e2 f2 e2 e2 e2 g2 f2";
     const char* r = roots;
     float root;
@@ -535,7 +536,7 @@ void ScoreTunnel(Notes& out)
     Add(out, s.Start, (s.End - s.Start) - 1.0, Voice::Drone, 40, 0.5f, 0, 600);
     Chords(out, s, 0, "e4 g4 b4 | f4 a4 c5 | e4 g4 b4 | d4 f4 a4 | e4 g4 b4 | f4 a4 c5", Voice::Pad, 0.55f, 900);
     Noise dice = SeededNoise(202);
-    static const float blips[6] = {76, 79, 81, 83, 86, 88};
+    static const float blips[6] = { 76, 79, 81, 83, 86, 88 };
     double cells = (72.15 - s.Start) / BeatSeconds(s);
     Add(out, 72.15, 0.2, Voice::Blip, 79, 0.9f);
     for (double beat = std::ceil(cells * 4) / 4; beat < drop + 1; beat += 0.25)
@@ -549,15 +550,15 @@ void ScoreTunnel(Notes& out)
 void ScoreBlobs(Notes& out)
 {
     const Section& s = Blobs;
-    const char* chords =
-        "f3 a3 c4 e4 | e3 g3 b3 d4 | d3 f3 a3 c4 e4 | a3 b3 c4 e4 | f3 a3 c4 e4 | g3 b3 d4 e4 | e3 g3 b3 d4 | e3 g#3 b3 d4";
+    const char* chords = "f3 a3 c4 e4 | e3 g3 b3 d4 | d3 f3 a3 c4 e4 | a3 b3 c4 e4 | f3 a3 c4 e4 | g3 b3 d4 e4 | e3 g3 "
+                         "b3 d4 | e3 g#3 b3 d4";
     Chords(out, s, 0, chords, Voice::Pad, 0.85f, 950);
     Line(out, s, 0, 4, "f2 e2 d2 a2 f2 g2 e2 e2", Voice::Sub, 0.55f);
     Line(out, s, 0, 1,
-         "a5 - e5 - | g5 - d5 - | f5 e5 d5 c5 | e5 - - - | a5 c6 b5 a5 | g5 - d5 - | e5 f5 g5 b5 | g#5 - - -",
-         Voice::Bell, 0.55f, 0.2f, 3.0f);
-    static const char* const arps[8] = {"f3 a3 c4 e4", "e3 g3 b3 d4", "d3 f3 a3 c4", "a3 b3 c4 e4",
-                                        "f3 a3 c4 e4", "g3 b3 d4 e4", "e3 g3 b3 d4", "e3 g#3 b3 d4"};
+        "a5 - e5 - | g5 - d5 - | f5 e5 d5 c5 | e5 - - - | a5 c6 b5 a5 | g5 - d5 - | e5 f5 g5 b5 | g#5 - - -",
+        Voice::Bell, 0.55f, 0.2f, 3.0f);
+    static const char* const arps[8] = { "f3 a3 c4 e4", "e3 g3 b3 d4", "d3 f3 a3 c4", "a3 b3 c4 e4", "f3 a3 c4 e4",
+        "g3 b3 d4 e4", "e3 g3 b3 d4", "e3 g#3 b3 d4" };
     for (int bar = 0; bar < 8; bar++)
         Arp(out, s, bar, arps[bar], 8, "01231+20+", Voice::Pluck, 0.35f, -0.3f, 0.9f, 12);
     Chords(out, s, 4, "c5 e5 | b4 d5 | b4 d5 | b4 d5", Voice::Choir, 0.45f, 0.1f);
@@ -567,10 +568,14 @@ void ScoreBlobs(Notes& out)
 
 // The climax in D minor, four passes over the fire stage's changes, a fill
 // before each, and the slide's riser.
-const char* const ThemeLead = "d5 - f5 a5 - g5 f5 e5 | f5 - d5 - bb4 - d5 f5 | g5 - e5 c5 - e5 g5 c6 | a5 - c#6 - e6 - c#6 a5";
-const char* const ThemeVary = "g5 - bb5 d6 - c6 bb5 a5 | a5 - f5 - d5 - f5 a5 | bb5 - a5 g5 - f5 g5 a5 | e5 f5 g5 a5 c#6 - e6 -";
-const char* const ThemeHigh = "d5 - f5 a5 - g5 f5 e5 | f5 - d5 - bb4 - d5 f5 | g5 - bb5 d6 - c6 bb5 a5 | a5 - c#6 - e6 - c#6 a5";
-const char* const ThemeHarm = "a4 - d5 f5 - e5 d5 c#5 | d5 - bb4 - f4 - bb4 d5 | d5 - g5 bb5 - a5 g5 f5 | e5 - a5 - c#6 - a5 e5";
+const char* const ThemeLead
+    = "d5 - f5 a5 - g5 f5 e5 | f5 - d5 - bb4 - d5 f5 | g5 - e5 c5 - e5 g5 c6 | a5 - c#6 - e6 - c#6 a5";
+const char* const ThemeVary
+    = "g5 - bb5 d6 - c6 bb5 a5 | a5 - f5 - d5 - f5 a5 | bb5 - a5 g5 - f5 g5 a5 | e5 f5 g5 a5 c#6 - e6 -";
+const char* const ThemeHigh
+    = "d5 - f5 a5 - g5 f5 e5 | f5 - d5 - bb4 - d5 f5 | g5 - bb5 d6 - c6 bb5 a5 | a5 - c#6 - e6 - c#6 a5";
+const char* const ThemeHarm
+    = "a4 - d5 f5 - e5 d5 c#5 | d5 - bb4 - f4 - bb4 d5 | d5 - g5 bb5 - a5 g5 f5 | e5 - a5 - c#6 - a5 e5";
 
 void ClimaxPass(Notes& out, const Section& s, const char* chords, const char* roots, int layer)
 {
@@ -590,7 +595,7 @@ void ClimaxPass(Notes& out, const Section& s, const char* chords, const char* ro
         Drums(out, s, 0, 4, 4, ".X.X", Voice::Clap, 0.6f);
     // The fill: the last two beats of the pass, snare and falling toms.
     double fill = s.Beats * s.Bars - 2;
-    static const float toms[8] = {55, 55, 52, 52, 48, 48, 45, 43};
+    static const float toms[8] = { 55, 55, 52, 52, 48, 48, 45, 43 };
     for (int k = 0; k < 8; k++) {
         double t = BeatTime(s, fill + k * 0.25);
         Add(out, t, 0.1, Voice::Snare, 60, 0.5f + 0.06f * float(k));
@@ -601,14 +606,14 @@ void ClimaxPass(Notes& out, const Section& s, const char* chords, const char* ro
         Line(out, s, 0, 0.5, ThemeLead, Voice::SawLead, 0.8f, 0.1f, 0.3f);
     if (layer == 2) {
         Line(out, s, 0, 0.5, ThemeVary, Voice::SawLead, 0.8f, 0.1f, 0.5f);
-        static const char* const arps[4] = {"g3 bb3 d4", "d4 f4 a4", "bb3 d4 f4", "a3 c#4 e4"};
+        static const char* const arps[4] = { "g3 bb3 d4", "d4 f4 a4", "bb3 d4 f4", "a3 c#4 e4" };
         for (int bar = 0; bar < 4; bar++)
             Arp(out, s, bar, arps[bar], 16, "0120+1+2+1+0+", Voice::Pluck, 0.35f, -0.35f, 0.25f, 12);
     }
     if (layer == 3) {
         Line(out, s, 0, 0.5, ThemeHigh, Voice::SawLead, 0.8f, 0.2f, 0.6f);
         Line(out, s, 0, 0.5, ThemeHarm, Voice::SawLead, 0.55f, -0.3f, 0.4f);
-        static const char* const arps[4] = {"d4 f4 a4", "bb3 d4 f4", "g3 bb3 d4", "a3 c#4 e4"};
+        static const char* const arps[4] = { "d4 f4 a4", "bb3 d4 f4", "g3 bb3 d4", "a3 c#4 e4" };
         for (int bar = 0; bar < 4; bar++)
             Arp(out, s, bar, arps[bar], 16, "0120+1+2+1+0+", Voice::Pluck, 0.3f, -0.35f, 0.25f, 12);
     }
@@ -645,17 +650,16 @@ void ScoreGreetings(Notes& out)
     Chords(out, s, 0, chords, Voice::Pad, 0.7f, 900);
     Line(out, s, 0, 4, "a2 f2 d2 e2 a2 f2 d2 e2 f2 g2 e2 a2 d2 e2 f2 e2", Voice::Sub, 0.6f);
     Line(out, s, 0, 0.5,
-         "e5 - - - a5 - b5 c6 | b5 - a5 - f5 - - - | d5 - f5 a5 g#5 - f5 e5 | e5 - - - - - - - | "
-         "e5 - - - a5 - b5 c6 | e6 - - d6 c6 - b5 - | a5 - f5 - d5 - f5 a5 | g#5 - - - b5 - - - | "
-         "c6 - - a5 f5 - a5 c6 | d6 - - b5 g5 - b5 d6 | e6 - d6 - b5 - g5 - | a5 - - - e5 - c5 - | "
-         "d5 - f5 a5 d6 - c6 a5 | g#5 - b5 - e6 - d6 - | c6 - a5 - f5 - a5 c6 | b5 - - - - - - -",
-         Voice::GlassLead, 0.85f, 0.1f);
-    Line(out, s, 32, 0.5,
-         "c6 - - a5 f5 - a5 c6 | d6 - - b5 g5 - b5 d6 | e6 - d6 - b5 - g5 - | a5 - - - e5 - c5 -", Voice::Bell,
-         0.3f, 0.35f, 2.0f, 12);
-    static const char* const arps[16] = {"a3 c4 e4", "f3 a3 c4", "d3 f3 a3", "e3 g#3 b3", "a3 c4 e4", "f3 a3 c4",
-                                         "d3 f3 a3", "e3 g#3 b3", "f3 a3 c4", "g3 b3 d4", "e3 g3 b3", "a3 c4 e4",
-                                         "d3 f3 a3", "e3 g#3 b3", "f3 a3 c4", "e3 g#3 b3"};
+        "e5 - - - a5 - b5 c6 | b5 - a5 - f5 - - - | d5 - f5 a5 g#5 - f5 e5 | e5 - - - - - - - | "
+        "e5 - - - a5 - b5 c6 | e6 - - d6 c6 - b5 - | a5 - f5 - d5 - f5 a5 | g#5 - - - b5 - - - | "
+        "c6 - - a5 f5 - a5 c6 | d6 - - b5 g5 - b5 d6 | e6 - d6 - b5 - g5 - | a5 - - - e5 - c5 - | "
+        "d5 - f5 a5 d6 - c6 a5 | g#5 - b5 - e6 - d6 - | c6 - a5 - f5 - a5 c6 | b5 - - - - - - -",
+        Voice::GlassLead, 0.85f, 0.1f);
+    Line(out, s, 32, 0.5, "c6 - - a5 f5 - a5 c6 | d6 - - b5 g5 - b5 d6 | e6 - d6 - b5 - g5 - | a5 - - - e5 - c5 -",
+        Voice::Bell, 0.3f, 0.35f, 2.0f, 12);
+    static const char* const arps[16]
+        = { "a3 c4 e4", "f3 a3 c4", "d3 f3 a3", "e3 g#3 b3", "a3 c4 e4", "f3 a3 c4", "d3 f3 a3", "e3 g#3 b3",
+              "f3 a3 c4", "g3 b3 d4", "e3 g3 b3", "a3 c4 e4", "d3 f3 a3", "e3 g#3 b3", "f3 a3 c4", "e3 g#3 b3" };
     for (int bar = 4; bar < 16; bar++)
         Arp(out, s, bar, arps[bar], 8, "0120+2102", Voice::Pluck, 0.4f, -0.4f, 0.6f);
     Add(out, s.Start, 18.0, Voice::Whine, 88, 0.25f, 0.5f);
@@ -690,13 +694,13 @@ void WaltzPart(Notes& out, const Section& s, const char* melody, const char* roo
 void ScoreHeart(Notes& out)
 {
     WaltzPart(out, HeartA, "a5 - c6 - e6 d6 | c6 - a5 - f5 - | d6 - f6 - e6 d6 | b5 - g#5 - e5 -", "a3 f3 d3 e3",
-              "a3 c4 e4 | a3 c4 f4 | a3 d4 f4 | g#3 b3 e4", 0.15f);
+        "a3 c4 e4 | a3 c4 f4 | a3 d4 f4 | g#3 b3 e4", 0.15f);
     const Section& s = HeartB;
     WaltzPart(out, s,
-              "a5 - c6 - e6 d6 | c6 - a5 - f5 a5 | d6 - f6 - a6 f6 | e6 - - - g#5 - | "
-              "f6 - e6 - c6 - | d6 - c6 - a5 - | b5 - g#5 - e5 g#5 | a5 - c#6 - e6 -",
-              "a3 f3 d3 e3 f3 d3 e3 a3",
-              "a3 c4 e4 | a3 c4 f4 | a3 d4 f4 | g#3 b3 e4 | a3 c4 f4 | a3 d4 f4 | g#3 b3 e4 | a3 c#4 e4", 0.85f);
+        "a5 - c6 - e6 d6 | c6 - a5 - f5 a5 | d6 - f6 - a6 f6 | e6 - - - g#5 - | "
+        "f6 - e6 - c6 - | d6 - c6 - a5 - | b5 - g#5 - e5 g#5 | a5 - c#6 - e6 -",
+        "a3 f3 d3 e3 f3 d3 e3 a3",
+        "a3 c4 e4 | a3 c4 f4 | a3 d4 f4 | g#3 b3 e4 | a3 c4 f4 | a3 d4 f4 | g#3 b3 e4 | a3 c#4 e4", 0.85f);
     Add(out, s.Start, 0.1, Voice::Crash, 60, 0.7f, 0, 2.5f);
     Drums(out, s, 0, 8, 3, "X..", Voice::Kick, 1.0f);
     Drums(out, s, 0, 8, 6, "....x.", Voice::Kick, 0.5f);
@@ -714,14 +718,14 @@ void ScoreOutro(Notes& out)
 {
     const Section& s = Outro;
     Chords(out, s, 0, "d4 f4 a4 | bb3 d4 f4 | f3 a3 c4 | a3 c#4 e4 | d4 f4 a4 | g3 bb3 d4 | a3 c#4 e4", Voice::Pad,
-           0.8f, 1300);
+        0.8f, 1300);
     Add(out, BeatTime(s, 28), 196.0 - BeatTime(s, 28) + 1.5, Voice::Pad, 50, 0.8f, -0.3f, 1000);
     Add(out, BeatTime(s, 28), 196.0 - BeatTime(s, 28) + 1.5, Voice::Pad, 53, 0.8f, 0.0f, 1000);
     Add(out, BeatTime(s, 28), 196.0 - BeatTime(s, 28) + 1.5, Voice::Pad, 57, 0.8f, 0.3f, 1000);
     Line(out, s, 0, 4, "d2 bb1 f2 a1 d2 g1 a1 d2", Voice::Sub, 0.6f);
     Line(out, s, 0, 1,
-         "d5 - f5 a5 | bb5 - a5 f5 | f5 - c5 - | e5 - - - | d5 - f5 a5 | bb5 - a5 g5 | e5 - c#5 e5 | d5 - - -",
-         Voice::Bell, 0.6f, 0.2f, 4.0f);
+        "d5 - f5 a5 | bb5 - a5 f5 | f5 - c5 - | e5 - - - | d5 - f5 a5 | bb5 - a5 g5 | e5 - c#5 e5 | d5 - - -",
+        Voice::Bell, 0.6f, 0.2f, 4.0f);
     Chords(out, s, 4, "a4 d5 | bb4 d5 | a4 c#5 | a4 d5", Voice::Choir, 0.5f, 0.5f);
     Drums(out, s, 0, 4, 8, "X...X..x", Voice::Kick, 0.8f);
     Drums(out, s, 0, 4, 4, "..X.", Voice::Snare, 0.6f, 31, 0, 0.7f);
@@ -732,8 +736,8 @@ void ScoreOutro(Notes& out)
 
 } // namespace
 
-const double MusicCues[] = {9.3,  23.7, 24.6,  26.3,  27.6, 34.1,  40.7,  47.3,  53.9,
-                            66.29, 66.73, 67.2, 97.5, 104.1, 110.7, 117.3, 163.3, 183.0};
+const double MusicCues[] = { 9.3, 23.7, 24.6, 26.3, 27.6, 34.1, 40.7, 47.3, 53.9, 66.29, 66.73, 67.2, 97.5, 104.1,
+    110.7, 117.3, 163.3, 183.0 };
 const int MusicCueCount = int(sizeof MusicCues / sizeof MusicCues[0]);
 
 std::vector<Note> ComposeScore()

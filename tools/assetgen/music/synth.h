@@ -31,9 +31,9 @@ struct Osc
     float Rate = 22050; // samples per second
 };
 float SineStep(Osc& o, float hz);
-float SawStep(Osc& o, float hz);               // falling edge band-limited (polyBLEP), -1..1
+float SawStep(Osc& o, float hz);                // falling edge band-limited (polyBLEP), -1..1
 float PulseStep(Osc& o, float hz, float width); // width: high part of the cycle, 0..1; DC removed
-float TriangleStep(Osc& o, float hz);          // naive: its harmonics fall fast enough
+float TriangleStep(Osc& o, float hz);           // naive: its harmonics fall fast enough
 
 // Two-operator phase modulation: a sine carrier at hz whose phase is pushed by
 // a sine modulator at hz * ratio, index in radians of peak phase deviation.
@@ -45,7 +45,14 @@ struct Fm
 float FmStep(Fm& f, float hz, float ratio, float index);
 
 // ---- envelope -----------------------------------------------------------------
-enum class EnvStage : uint8_t { Off, Attack, Decay, Sustain, Release };
+enum class EnvStage : uint8_t
+{
+    Off,
+    Attack,
+    Decay,
+    Sustain,
+    Release
+};
 // Attack rises linearly from the current level to 1. Decay and release are
 // exponential: decay covers 99% of the way from 1 to Sustain in Decay seconds,
 // release falls to 1% of its starting level in Release seconds, then stops.
@@ -57,7 +64,7 @@ struct Adsr
     float Release = 0.2f;  // seconds to fall to 1% of the level at release
     float Rate = 22050;    // samples per second
     EnvStage Stage = EnvStage::Off;
-    float Level = 0;       // current output, 0..1
+    float Level = 0; // current output, 0..1
 };
 // Gate true holds the note; the first step with gate true starts the attack,
 // the first with gate false starts the release.
@@ -67,15 +74,21 @@ float AdsrStep(Adsr& e, bool gate);
 float DecayCoeff(float t60, float rate); // multiplier per sample
 
 // ---- filters ------------------------------------------------------------------
-enum class FilterMode : uint8_t { Low, Band, High, Notch };
+enum class FilterMode : uint8_t
+{
+    Low,
+    Band,
+    High,
+    Notch
+};
 // Trapezoidal state-variable filter (zero-delay feedback): unconditionally
 // stable for any cutoff below Nyquist and any resonance below 1, so sweeps and
 // screaming resonance cannot blow up.
 struct Filter
 {
     FilterMode Mode = FilterMode::Low;
-    float Rate = 22050; // samples per second
-    float Ic1 = 0, Ic2 = 0; // integrator states
+    float Rate = 22050;                // samples per second
+    float Ic1 = 0, Ic2 = 0;            // integrator states
     float Low = 0, Band = 0, High = 0; // the three outputs of the last step
 };
 // cutoff in Hz (clamped to 10 Hz .. 0.45 x rate), resonance 0..1 (0.98 is a
@@ -103,9 +116,9 @@ OnePole OnePoleAt(float hz, float rate);
 float OnePoleStep(OnePole& p, float in);
 
 // ---- shaping ------------------------------------------------------------------
-float SoftClip(float x);               // tanh-like, exactly +-1 beyond +-3
-float Drive(float x, float amount);     // soft clip after amount x gain; an input of 1 stays 1
-float Crush(float x, float levels);     // quantise to that many steps per unit
+float SoftClip(float x);            // tanh-like, exactly +-1 beyond +-3
+float Drive(float x, float amount); // soft clip after amount x gain; an input of 1 stays 1
+float Crush(float x, float levels); // quantise to that many steps per unit
 // Constant-power placement: pan -1 (left) .. 1 (right).
 void PanGains(float pan, float& left, float& right);
 
@@ -115,7 +128,7 @@ struct Delay
 {
     float* Line = nullptr; // Size samples
     int Size = 0;
-    int Pos = 0;           // next write position
+    int Pos = 0; // next write position
 };
 // Writes in, returns the sample written delaySamples ago (fractional,
 // linear interpolation; clamped to 1 .. Size - 2).
@@ -127,11 +140,11 @@ constexpr int ReverbLines = 8;
 struct Reverb
 {
     Delay Lines[ReverbLines];
-    int Lengths[ReverbLines] = {};     // samples
-    float Gains[ReverbLines] = {};     // feedback per pass, from the decay time
-    OnePole Damp[ReverbLines];         // high-frequency loss per pass
-    Delay Diffuse[4];                  // input all-passes that smear the attack
-    int DiffuseLengths[4] = {};        // samples
+    int Lengths[ReverbLines] = {}; // samples
+    float Gains[ReverbLines] = {}; // feedback per pass, from the decay time
+    OnePole Damp[ReverbLines];     // high-frequency loss per pass
+    Delay Diffuse[4];              // input all-passes that smear the attack
+    int DiffuseLengths[4] = {};    // samples
 };
 // Floats of memory a reverb needs at this rate (lines and diffusers).
 int ReverbMemory(float rate);
@@ -322,10 +335,14 @@ inline float FilterStep(Filter& f, float in, float cutoff, float resonance)
     f.Band = v1;
     f.High = in - k * v1 - v2;
     switch (f.Mode) {
-    case FilterMode::Low: return f.Low;
-    case FilterMode::Band: return f.Band;
-    case FilterMode::High: return f.High;
-    case FilterMode::Notch: return f.Low + f.High;
+    case FilterMode::Low:
+        return f.Low;
+    case FilterMode::Band:
+        return f.Band;
+    case FilterMode::High:
+        return f.High;
+    case FilterMode::Notch:
+        return f.Low + f.High;
     }
     return f.Low;
 }
@@ -440,8 +457,8 @@ inline float DelayStep(Delay& d, float in, float delaySamples)
 }
 
 // Mutually prime line lengths in ms: the echoes never line up into a pitch.
-inline constexpr float ReverbLineMs[ReverbLines] = {29.7f, 37.1f, 41.1f, 43.7f, 53.3f, 59.9f, 67.1f, 73.3f};
-inline constexpr float DiffuseMs[4] = {4.7f, 3.6f, 12.7f, 9.3f};
+inline constexpr float ReverbLineMs[ReverbLines] = { 29.7f, 37.1f, 41.1f, 43.7f, 53.3f, 59.9f, 67.1f, 73.3f };
+inline constexpr float DiffuseMs[4] = { 4.7f, 3.6f, 12.7f, 9.3f };
 
 inline int ReverbMemory(float rate)
 {
@@ -458,7 +475,7 @@ inline void ReverbInit(Reverb& r, float* memory, float rate, float t60, float da
     for (int i = 0; i < ReverbLines; i++) {
         int len = int(ReverbLineMs[i] * rate / 1000.0f);
         r.Lengths[i] = len;
-        r.Lines[i] = Delay{memory, len + 3, 0};
+        r.Lines[i] = Delay { memory, len + 3, 0 };
         memory += len + 3;
         // Each pass through a line of len samples must lose len/(t60 rate) of 60 dB.
         r.Gains[i] = std::pow(10.0f, -3.0f * float(len) / (t60 * rate));
@@ -467,7 +484,7 @@ inline void ReverbInit(Reverb& r, float* memory, float rate, float t60, float da
     for (int i = 0; i < 4; i++) {
         int len = int(DiffuseMs[i] * rate / 1000.0f);
         r.DiffuseLengths[i] = len;
-        r.Diffuse[i] = Delay{memory, len + 3, 0};
+        r.Diffuse[i] = Delay { memory, len + 3, 0 };
         memory += len + 3;
     }
 }

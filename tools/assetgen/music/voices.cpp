@@ -11,8 +11,8 @@ namespace {
 // A per-note random stream: the same note always gets the same noise.
 Noise NoteNoise(const Note& n, uint32_t salt)
 {
-    uint32_t seed = uint32_t(std::llrint(n.Time * 10000.0)) ^ (uint32_t(n.Instrument) << 24) ^
-                    uint32_t(std::lrint(n.Pitch * 16.0f)) * 2654435761u ^ salt * 40503u;
+    uint32_t seed = uint32_t(std::llrint(n.Time * 10000.0)) ^ (uint32_t(n.Instrument) << 24)
+        ^ uint32_t(std::lrint(n.Pitch * 16.0f)) * 2654435761u ^ salt * 40503u;
     return SeededNoise(seed);
 }
 
@@ -25,7 +25,7 @@ void Put(float* l, float* r, int i, float v)
 // Six square oscillators at clangy ratios: the metal of hats and cymbals.
 float MetalStep(Osc* o, float base)
 {
-    static const float ratios[6] = {1.0f, 1.4471f, 1.6170f, 1.9265f, 2.5028f, 2.6637f};
+    static const float ratios[6] = { 1.0f, 1.4471f, 1.6170f, 1.9265f, 2.5028f, 2.6637f };
     float v = 0;
     for (int k = 0; k < 6; k++)
         v += PulseStep(o[k], base * ratios[k], 0.5f);
@@ -305,8 +305,8 @@ void RenderSub(const Note& n, float* l, float* r, int frames, float rate)
 // level ducking on every beat as if a kick pressed it down.
 void RenderPad(const Note& n, float* l, float* r, int frames, float rate)
 {
-    static const float detune[5] = {0.0f, 0.09f, -0.09f, 0.17f, -0.17f};
-    static const float spread[5] = {0.0f, -0.7f, 0.7f, -0.35f, 0.35f};
+    static const float detune[5] = { 0.0f, 0.09f, -0.09f, 0.17f, -0.17f };
+    static const float spread[5] = { 0.0f, -0.7f, 0.7f, -0.35f, 0.35f };
     Osc o[5];
     float gl[5], gr[5], hz[5];
     for (int k = 0; k < 5; k++) {
@@ -487,11 +487,11 @@ void RenderChoir(const Note& n, float* l, float* r, int frames, float rate)
     float f1 = 330.0f + (760.0f - 330.0f) * vowel, f2 = 700.0f + (1150.0f - 700.0f) * vowel,
           f3 = 2400.0f + 400.0f * vowel;
     Adsr env = EnvAt(rate, std::fmin(0.5f, n.Length * 0.4f), 0.4f, 0.9f, 0.8f);
-    static const float cents[3] = {0.0f, 0.11f, -0.12f};
-    static const float rates[3] = {5.1f, 5.6f, 4.7f};
+    static const float cents[3] = { 0.0f, 0.11f, -0.12f };
+    static const float rates[3] = { 5.1f, 5.6f, 4.7f };
     for (int i = 0; i < frames; i++) {
         float t = float(i) / rate;
-        float src[2] = {0, 0};
+        float src[2] = { 0, 0 };
         for (int k = 0; k < 3; k++) {
             float s = SawStep(v[k], NoteHz(n.Pitch + cents[k] + 0.15f * SineStep(vib[k], rates[k])));
             src[0] += s * (k == 2 ? 0.4f : 1.0f);
@@ -501,8 +501,8 @@ void RenderChoir(const Note& n, float* l, float* r, int frames, float rate)
         float out[2];
         for (int ch = 0; ch < 2; ch++) {
             float x = src[ch] * 0.4f + breath;
-            out[ch] = FilterStep(fm[ch][0], x, f1, 0.8f) + FilterStep(fm[ch][1], x, f2, 0.8f) * 0.6f +
-                      FilterStep(fm[ch][2], x, f3, 0.8f) * 0.25f;
+            out[ch] = FilterStep(fm[ch][0], x, f1, 0.8f) + FilterStep(fm[ch][1], x, f2, 0.8f) * 0.6f
+                + FilterStep(fm[ch][2], x, f3, 0.8f) * 0.25f;
         }
         float e = AdsrStep(env, t < n.Length) * 0.24f * n.Velocity;
         l[i] += out[0] * e;
@@ -610,8 +610,8 @@ void RenderSwell(const Note& n, float* l, float* r, int frames, float rate)
         float u = std::fmin(t / n.Length, 1.0f);
         float e = std::exp(6.0f * (u - 1.0f)) * (t < n.Length ? 1.0f : 0.0f);
         float tone = SawStep(a, hz) + SawStep(b, hz * 1.5f) * 0.7f + SawStep(c, hz * 2.003f) * 0.5f;
-        float v = FilterStep(lp, NoiseStep(nz), 400.0f + 5000.0f * u * u, 0.3f) +
-                  FilterStep(tl, tone * 0.5f, 300.0f + 2500.0f * u, 0.3f);
+        float v = FilterStep(lp, NoiseStep(nz), 400.0f + 5000.0f * u * u, 0.3f)
+            + FilterStep(tl, tone * 0.5f, 300.0f + 2500.0f * u, 0.3f);
         Put(l, r, i, v * e * 0.5f * n.Velocity);
     }
 }
@@ -708,42 +708,42 @@ void RenderThump(const Note& n, float* l, float* r, int frames, float rate)
 
 // One row per voice, in the order of the Voice enumeration.
 const VoiceInfo Voices[] = {
-    {Voice::Kick, RenderKick, 0.6f, 0.05f, 0.0f},
-    {Voice::Snare, RenderSnare, 0.7f, 0.25f, 0.0f},
-    {Voice::Hat, RenderHat, 0.3f, 0.05f, 0.0f},
-    {Voice::OpenHat, RenderOpenHat, 1.0f, 0.1f, 0.0f},
-    {Voice::Crash, RenderCrash, 3.0f, 0.2f, 0.0f},
-    {Voice::Tom, RenderTom, 0.8f, 0.3f, 0.0f},
-    {Voice::Shaker, RenderShaker, 0.2f, 0.1f, 0.0f},
-    {Voice::Clap, RenderClap, 0.5f, 0.35f, 0.0f},
-    {Voice::ChipLead, RenderChipLead, 0.15f, 0.1f, 0.25f},
-    {Voice::ChipArp, RenderChipArp, 0.05f, 0.05f, 0.1f},
-    {Voice::ChipBass, RenderChipBass, 0.02f, 0.0f, 0.0f},
-    {Voice::ChipKick, RenderChipKick, 0.3f, 0.0f, 0.0f},
-    {Voice::ChipSnare, RenderChipSnare, 0.4f, 0.1f, 0.0f},
-    {Voice::ChipHat, RenderChipHat, 0.3f, 0.0f, 0.0f},
-    {Voice::SawBass, RenderSawBass, 0.2f, 0.0f, 0.0f},
-    {Voice::AcidBass, RenderAcidBass, 0.15f, 0.05f, 0.1f},
-    {Voice::Sub, RenderSub, 0.4f, 0.0f, 0.0f},
-    {Voice::Pad, RenderPad, 3.0f, 0.4f, 0.05f},
-    {Voice::Strings, RenderStrings, 1.8f, 0.4f, 0.0f},
-    {Voice::Drone, RenderDrone, 4.0f, 0.3f, 0.0f},
-    {Voice::Whine, RenderWhine, 4.0f, 0.5f, 0.0f},
-    {Voice::Bell, RenderBell, 4.0f, 0.45f, 0.3f},
-    {Voice::GlassLead, RenderGlassLead, 1.2f, 0.35f, 0.35f},
-    {Voice::SawLead, RenderSawLead, 0.5f, 0.25f, 0.25f},
-    {Voice::Pluck, RenderPluck, 1.5f, 0.3f, 0.2f},
-    {Voice::MusicBox, RenderMusicBox, 3.0f, 0.45f, 0.15f},
-    {Voice::Choir, RenderChoir, 2.4f, 0.55f, 0.0f},
-    {Voice::Heartbeat, RenderHeartbeat, 0.7f, 0.15f, 0.0f},
-    {Voice::Glitch, RenderGlitch, 0.01f, 0.1f, 0.2f},
-    {Voice::Impact, RenderImpact, 4.5f, 0.45f, 0.0f},
-    {Voice::Riser, RenderRiser, 0.02f, 0.2f, 0.0f},
-    {Voice::Swell, RenderSwell, 0.01f, 0.1f, 0.0f},
-    {Voice::NoiseBed, RenderNoiseBed, 1.5f, 0.2f, 0.0f},
-    {Voice::Stab, RenderStab, 2.0f, 0.35f, 0.15f},
-    {Voice::Squeak, RenderSqueak, 0.3f, 0.3f, 0.3f},
-    {Voice::Blip, RenderBlip, 0.5f, 0.3f, 0.3f},
-    {Voice::Thump, RenderThump, 1.2f, 0.0f, 0.0f},
+    { Voice::Kick, RenderKick, 0.6f, 0.05f, 0.0f },
+    { Voice::Snare, RenderSnare, 0.7f, 0.25f, 0.0f },
+    { Voice::Hat, RenderHat, 0.3f, 0.05f, 0.0f },
+    { Voice::OpenHat, RenderOpenHat, 1.0f, 0.1f, 0.0f },
+    { Voice::Crash, RenderCrash, 3.0f, 0.2f, 0.0f },
+    { Voice::Tom, RenderTom, 0.8f, 0.3f, 0.0f },
+    { Voice::Shaker, RenderShaker, 0.2f, 0.1f, 0.0f },
+    { Voice::Clap, RenderClap, 0.5f, 0.35f, 0.0f },
+    { Voice::ChipLead, RenderChipLead, 0.15f, 0.1f, 0.25f },
+    { Voice::ChipArp, RenderChipArp, 0.05f, 0.05f, 0.1f },
+    { Voice::ChipBass, RenderChipBass, 0.02f, 0.0f, 0.0f },
+    { Voice::ChipKick, RenderChipKick, 0.3f, 0.0f, 0.0f },
+    { Voice::ChipSnare, RenderChipSnare, 0.4f, 0.1f, 0.0f },
+    { Voice::ChipHat, RenderChipHat, 0.3f, 0.0f, 0.0f },
+    { Voice::SawBass, RenderSawBass, 0.2f, 0.0f, 0.0f },
+    { Voice::AcidBass, RenderAcidBass, 0.15f, 0.05f, 0.1f },
+    { Voice::Sub, RenderSub, 0.4f, 0.0f, 0.0f },
+    { Voice::Pad, RenderPad, 3.0f, 0.4f, 0.05f },
+    { Voice::Strings, RenderStrings, 1.8f, 0.4f, 0.0f },
+    { Voice::Drone, RenderDrone, 4.0f, 0.3f, 0.0f },
+    { Voice::Whine, RenderWhine, 4.0f, 0.5f, 0.0f },
+    { Voice::Bell, RenderBell, 4.0f, 0.45f, 0.3f },
+    { Voice::GlassLead, RenderGlassLead, 1.2f, 0.35f, 0.35f },
+    { Voice::SawLead, RenderSawLead, 0.5f, 0.25f, 0.25f },
+    { Voice::Pluck, RenderPluck, 1.5f, 0.3f, 0.2f },
+    { Voice::MusicBox, RenderMusicBox, 3.0f, 0.45f, 0.15f },
+    { Voice::Choir, RenderChoir, 2.4f, 0.55f, 0.0f },
+    { Voice::Heartbeat, RenderHeartbeat, 0.7f, 0.15f, 0.0f },
+    { Voice::Glitch, RenderGlitch, 0.01f, 0.1f, 0.2f },
+    { Voice::Impact, RenderImpact, 4.5f, 0.45f, 0.0f },
+    { Voice::Riser, RenderRiser, 0.02f, 0.2f, 0.0f },
+    { Voice::Swell, RenderSwell, 0.01f, 0.1f, 0.0f },
+    { Voice::NoiseBed, RenderNoiseBed, 1.5f, 0.2f, 0.0f },
+    { Voice::Stab, RenderStab, 2.0f, 0.35f, 0.15f },
+    { Voice::Squeak, RenderSqueak, 0.3f, 0.3f, 0.3f },
+    { Voice::Blip, RenderBlip, 0.5f, 0.3f, 0.3f },
+    { Voice::Thump, RenderThump, 1.2f, 0.0f, 0.0f },
 };
 static_assert(sizeof Voices / sizeof Voices[0] == size_t(Voice::Count), "one row per voice");

@@ -15,9 +15,24 @@ constexpr int TileW = 80, TileH = 60;
 // The left face's outline: the head's leftmost column at a row, from the
 // forehead down to the severed neck (the right face mirrors it).
 const float Profile[][2] = {
-    {18, 22.0f}, {22, 20.5f}, {25, 19.5f}, {27, 21.5f}, {29, 20.0f}, {33, 14.0f}, {35, 17.5f},
-    {36, 19.0f}, {38, 18.0f}, {40, 20.8f}, {42, 18.5f}, {44, 20.5f}, {46, 19.5f}, {48, 21.0f},
-    {49, 25.0f}, {50, 29.0f}, {51, 30.0f}, {56, 30.0f},
+    { 18, 22.0f },
+    { 22, 20.5f },
+    { 25, 19.5f },
+    { 27, 21.5f },
+    { 29, 20.0f },
+    { 33, 14.0f },
+    { 35, 17.5f },
+    { 36, 19.0f },
+    { 38, 18.0f },
+    { 40, 20.8f },
+    { 42, 18.5f },
+    { 44, 20.5f },
+    { 46, 19.5f },
+    { 48, 21.0f },
+    { 49, 25.0f },
+    { 50, 29.0f },
+    { 51, 30.0f },
+    { 56, 30.0f },
 };
 
 float ProfileX(float y)
@@ -73,13 +88,13 @@ Rgb Damask(int x, int y)
     int u = x % 20, v = y % 15;
     float du = std::fabs(float(u) - 10.0f) / 10.0f, dv = std::fabs(float(v) - 7.5f) / 7.5f;
     float d = du + dv;
-    Rgb c = {36, 16, 46};
+    Rgb c = { 36, 16, 46 };
     if (std::fabs(d - 1.0f) < 0.09f)
-        c = {56, 28, 70};
+        c = { 56, 28, 70 };
     if (d < 0.28f)
-        c = {50, 24, 62};
+        c = { 50, 24, 62 };
     if (d < 0.12f)
-        c = {70, 36, 86};
+        c = { 70, 36, 86 };
     return c;
 }
 
@@ -106,9 +121,9 @@ Rgb ShadeHead(const std::vector<float>& relief, int x, int y)
     float nx = -hx / len, ny = -hy / len, nz = 1.0f / len;
     float diff = std::fmax(0.0f, -0.55f * nx - 0.5f * ny + 0.67f * nz);
     float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
-    Rgb skin = {178, 186, 150};
+    Rgb skin = { 178, 186, 150 };
     float rot = FractalNoise(fx / 5.0f, fy / 5.0f, 91, 2, 16);
-    skin = Mix(skin, Rgb{120, 104, 136}, SmoothStep(0.55f, 0.75f, rot) * 0.8f);
+    skin = Mix(skin, Rgb { 120, 104, 136 }, SmoothStep(0.55f, 0.75f, rot) * 0.8f);
     Rgb c = Scale(skin, 0.22f + 0.9f * diff);
     // Hollow cheeks and a shadowed jaw under each face.
     float mx = x < 40 ? fx : 80.0f - fx;
@@ -132,35 +147,35 @@ void PaintFeatures(std::vector<Rgb>& tile)
             for (int x = 21; x <= 29; x++) {
                 float dx = (float(x) - 24.8f) / 3.4f, dy = (float(y) - 27.0f) / 2.8f;
                 if (dx * dx + dy * dy < 1)
-                    put(X(x), y, Rgb{34, 12, 26});
+                    put(X(x), y, Rgb { 34, 12, 26 });
             }
         // A glowing eye, two by two, so it survives the wallpaper's zoom.
-        put(X(24), 26, Rgb{255, 90, 60});
-        put(X(25), 26, Rgb{230, 30, 24});
-        put(X(24), 27, Rgb{220, 26, 20});
-        put(X(25), 27, Rgb{150, 10, 12});
-        put(X(16), 34, Rgb{30, 10, 16}); // nostril
-        put(X(17), 34, Rgb{60, 26, 34});
+        put(X(24), 26, Rgb { 255, 90, 60 });
+        put(X(25), 26, Rgb { 230, 30, 24 });
+        put(X(24), 27, Rgb { 220, 26, 20 });
+        put(X(25), 27, Rgb { 150, 10, 12 });
+        put(X(16), 34, Rgb { 30, 10, 16 }); // nostril
+        put(X(17), 34, Rgb { 60, 26, 34 });
         // The mouth: a dark slit with a few crooked teeth.
         for (int x = 20; x <= 28; x++)
-            put(X(x), 40, Rgb{28, 4, 10});
+            put(X(x), 40, Rgb { 28, 4, 10 });
         for (int x = 21; x <= 26; x += 2) {
-            put(X(x), 39, Rgb{222, 210, 160});
-            put(X(x), 41, Rgb{186, 172, 126});
+            put(X(x), 39, Rgb { 222, 210, 160 });
+            put(X(x), 41, Rgb { 186, 172, 126 });
         }
         // A sunken ridge of cheekbone catches the light.
         for (int x = 22; x <= 29; x++)
-            put(X(x), 33 + (x - 22) / 4, side ? Rgb{150, 156, 124} : Rgb{214, 220, 184});
+            put(X(x), 33 + (x - 22) / 4, side ? Rgb { 150, 156, 124 } : Rgb { 214, 220, 184 });
     }
     // The seam where the two skulls were stitched into one.
     for (int y = 7; y <= 22; y++) {
-        put(39, y, Rgb{70, 24, 40});
-        put(40, y, Rgb{40, 12, 26});
+        put(39, y, Rgb { 70, 24, 40 });
+        put(40, y, Rgb { 40, 12, 26 });
         if (y % 3 == 0) {
-            put(37, y, Rgb{24, 16, 22});
-            put(38, y, Rgb{24, 16, 22});
-            put(41, y, Rgb{24, 16, 22});
-            put(42, y, Rgb{24, 16, 22});
+            put(37, y, Rgb { 24, 16, 22 });
+            put(38, y, Rgb { 24, 16, 22 });
+            put(41, y, Rgb { 24, 16, 22 });
+            put(42, y, Rgb { 24, 16, 22 });
         }
     }
     // Blood on the neck's cut, and drips below it.
@@ -169,12 +184,12 @@ void PaintFeatures(std::vector<Rgb>& tile)
         int by = int(bottom - 0.01f);
         if (!InHead(float(x) + 0.5f, float(by) + 0.5f))
             continue;
-        put(x, by, Rgb{170, 10, 20});
-        put(x, by - 1, Rgb{110, 4, 14});
+        put(x, by, Rgb { 170, 10, 20 });
+        put(x, by - 1, Rgb { 110, 4, 14 });
         if (HashUnit(x, 0, 97) < 0.35f) {
             int len = 1 + int(HashUnit(x, 1, 97) * 3.0f);
             for (int k = 1; k <= len; k++)
-                put(x, by + k, k == len ? Rgb{220, 40, 40} : Rgb{150, 6, 16});
+                put(x, by + k, k == len ? Rgb { 220, 40, 40 } : Rgb { 150, 6, 16 });
         }
     }
 }
@@ -197,9 +212,9 @@ std::vector<Rgb> PaintTile()
                 tile[i] = ShadeHead(relief, x, y);
                 continue;
             }
-            bool edge = (x > 0 && inside[i - 1]) || (x + 1 < TileW && inside[i + 1]) ||
-                        (y > 0 && inside[i - TileW]) || (y + 1 < TileH && inside[i + TileW]);
-            tile[i] = edge ? Rgb{14, 6, 18} : Damask(x, y);
+            bool edge = (x > 0 && inside[i - 1]) || (x + 1 < TileW && inside[i + 1]) || (y > 0 && inside[i - TileW])
+                || (y + 1 < TileH && inside[i + TileW]);
+            tile[i] = edge ? Rgb { 14, 6, 18 } : Damask(x, y);
         }
     PaintFeatures(tile);
     return tile;

@@ -29,15 +29,15 @@ struct Bump
 
 // The face's relief in pixels of height over the head's ellipsoid.
 const Bump FaceBumps[] = {
-    {211, 47, 13, 4, 5},     {255, 47, 13, 4, 5},     // brow ridges
-    {EyeLeftX, 60, 9, 7, -17}, {EyeRightX, 60, 9, 7, -17}, // eye sockets
-    {FaceX, 72, 3.2f, 10, 12}, {FaceX, 81, 4.5f, 3.5f, 8}, // nose ridge and tip
-    {FaceX, 88, 7, 2.5f, -5},                          // the shadow under the nose
-    {199, 74, 8, 5, 7},      {267, 74, 8, 5, 7},      // cheekbones
-    {205, 93, 8, 10, -11},   {261, 93, 8, 10, -11},   // sunken cheeks
-    {FaceX, MouthY, 18, 7, -4},                        // the mouth's hollow
-    {FaceX, 121, 12, 7, 6},                            // chin
-    {183, 48, 6, 10, -6},    {283, 48, 6, 10, -6},    // temples
+    { 211, 47, 13, 4, 5 }, { 255, 47, 13, 4, 5 },              // brow ridges
+    { EyeLeftX, 60, 9, 7, -17 }, { EyeRightX, 60, 9, 7, -17 }, // eye sockets
+    { FaceX, 72, 3.2f, 10, 12 }, { FaceX, 81, 4.5f, 3.5f, 8 }, // nose ridge and tip
+    { FaceX, 88, 7, 2.5f, -5 },                                // the shadow under the nose
+    { 199, 74, 8, 5, 7 }, { 267, 74, 8, 5, 7 },                // cheekbones
+    { 205, 93, 8, 10, -11 }, { 261, 93, 8, 10, -11 },          // sunken cheeks
+    { FaceX, MouthY, 18, 7, -4 },                              // the mouth's hollow
+    { FaceX, 121, 12, 7, 6 },                                  // chin
+    { 183, 48, 6, 10, -6 }, { 283, 48, 6, 10, -6 },            // temples
 };
 
 float Gauss(float x, float y, const Bump& b)
@@ -78,21 +78,21 @@ Rgb Lit(Rgb base, float nx, float ny, float nz, float ambient)
     Rgb c = Scale(base, ambient + 0.95f * diff);
     // A sickly green backlight catches the right-hand edges.
     float rim = std::pow(1.0f - std::fmax(0.0f, nz), 1.5f) * std::fmax(0.0f, nx);
-    return Add(c, Scale(Rgb{60, 115, 62}, rim));
+    return Add(c, Scale(Rgb { 60, 115, 62 }, rim));
 }
 
 void PaintBackground(Paint& p)
 {
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
-            Rgb base = Mix(Rgb{18, 8, 26}, Rgb{6, 3, 10}, float(y) / float(H));
+            Rgb base = Mix(Rgb { 18, 8, 26 }, Rgb { 6, 3, 10 }, float(y) / float(H));
             float mist = FractalNoise(float(x) / 38.0f, float(y) / 26.0f, 3, 4);
             float dx = float(x) - 245.0f, dy = float(y) - 85.0f;
             float glow = std::exp(-(dx * dx + dy * dy) / (2.0f * 85.0f * 85.0f));
             // Faint mist streaks drift across the whole wall, brightest behind the head.
             float streak = SmoothStep(0.45f, 0.75f, mist);
-            base = Add(base, Scale(Rgb{30, 44, 34}, glow * (0.4f + 0.8f * streak)));
-            base = Add(base, Scale(Rgb{12, 5, 16}, streak * 0.5f));
+            base = Add(base, Scale(Rgb { 30, 44, 34 }, glow * (0.4f + 0.8f * streak)));
+            base = Add(base, Scale(Rgb { 12, 5, 16 }, streak * 0.5f));
             p.At(x, y) = base;
         }
 }
@@ -109,36 +109,37 @@ void PaintSuit(Paint& p)
             // The jacket: lit from the left, with soft folds.
             float fold = FractalNoise(fx / 9.0f, fy / 22.0f, 17, 3);
             float side = (fx - FaceX) / 120.0f;
-            Rgb c = Scale(Rgb{52, 40, 62}, 0.75f - 0.35f * side + 0.5f * (fold - 0.5f));
+            Rgb c = Scale(Rgb { 52, 40, 62 }, 0.75f - 0.35f * side + 0.5f * (fold - 0.5f));
             float edge = fy - ShoulderY(fx);
             if (edge < 3)
-                c = Add(c, Scale(Rgb{40, 56, 44}, (3 - edge) / 3 * Clamp01(side + 0.3f))); // backlit shoulder
+                c = Add(c, Scale(Rgb { 40, 56, 44 }, (3 - edge) / 3 * Clamp01(side + 0.3f))); // backlit shoulder
             // The V of the lapels; the shirt and tie show inside it.
             float half = (228.0f - fy) * 0.42f;
             float off = std::fabs(fx - FaceX);
             if (off < half) {
-                Rgb shirt = Scale(Rgb{176, 170, 146}, 0.55f + 0.45f * FractalNoise(fx / 5, fy / 5, 23, 2));
+                Rgb shirt = Scale(Rgb { 176, 170, 146 }, 0.55f + 0.45f * FractalNoise(fx / 5, fy / 5, 23, 2));
                 float stain = FractalNoise(fx / 7.0f, fy / 7.0f, 29, 3);
                 if (stain > 0.58f || (std::fabs(fx - 232.0f) < 5 && fy > 176 && stain > 0.42f))
-                    shirt = Mix(shirt, Rgb{120, 10, 16}, 0.85f); // old blood
+                    shirt = Mix(shirt, Rgb { 120, 10, 16 }, 0.85f); // old blood
                 float tieHalf = 3.5f + (fy - 166.0f) * 0.06f;
                 if (fy > 166 && off < tieHalf) {
                     float stripe = (int(fy + fx * 0.6f) / 4) % 2 ? 1.0f : 0.78f;
-                    shirt = Scale(Rgb{110, 14, 26}, stripe * (1.0f - 0.4f * off / tieHalf));
+                    shirt = Scale(Rgb { 110, 14, 26 }, stripe * (1.0f - 0.4f * off / tieHalf));
                 }
                 float kx = (fx - FaceX) / 6.5f, ky = (fy - 162.0f) / 5.0f;
                 if (kx * kx + ky * ky < 1)
-                    shirt = Scale(Rgb{120, 18, 30}, 1.0f - 0.4f * (kx * kx + ky * ky) - 0.3f * kx);
+                    shirt = Scale(Rgb { 120, 18, 30 }, 1.0f - 0.4f * (kx * kx + ky * ky) - 0.3f * kx);
                 c = shirt;
             } else if (off < half + 7) {
                 c = Scale(c, 1.35f); // the lapel's raised edge
                 if (off < half + 1.2f)
-                    c = Rgb{16, 10, 20};
+                    c = Rgb { 16, 10, 20 };
             }
             // The collar points lie over the lapels' top.
             float cy = fy - 146.0f, cx = off - 12.0f;
-            if (cy > 0 && cy < 24 && cx > -12 + cy * 0.2f && cx < 2 + cy * 0.1f - cy * cy * 0.02f && cx > cy * 0.55f - 10)
-                c = Scale(Rgb{196, 190, 166}, 0.7f + 0.3f * (1 - cy / 24) - 0.2f * (fx > FaceX));
+            if (cy > 0 && cy < 24 && cx > -12 + cy * 0.2f && cx < 2 + cy * 0.1f - cy * cy * 0.02f
+                && cx > cy * 0.55f - 10)
+                c = Scale(Rgb { 196, 190, 166 }, 0.7f + 0.3f * (1 - cy / 24) - 0.2f * (fx > FaceX));
             p.At(x, y) = c;
         }
 }
@@ -151,15 +152,15 @@ bool InNeck(float x, float y)
 
 Rgb SkinBase(float x, float y)
 {
-    Rgb skin = {150, 160, 126};
+    Rgb skin = { 150, 160, 126 };
     float mottle = FractalNoise(x / 14.0f, y / 14.0f, 9, 4);
-    skin = Mix(skin, Rgb{128, 96, 132}, SmoothStep(0.55f, 0.75f, mottle) * 0.7f);
+    skin = Mix(skin, Rgb { 128, 96, 132 }, SmoothStep(0.55f, 0.75f, mottle) * 0.7f);
     float rot = FractalNoise(x / 7.0f, y / 7.0f, 13, 3);
-    skin = Mix(skin, Rgb{84, 98, 58}, SmoothStep(0.66f, 0.8f, rot) * 0.8f);
+    skin = Mix(skin, Rgb { 84, 98, 58 }, SmoothStep(0.66f, 0.8f, rot) * 0.8f);
     // Bruised, sunken flesh round the eyes.
-    for (float ex : {EyeLeftX, EyeRightX}) {
+    for (float ex : { EyeLeftX, EyeRightX }) {
         float dx = (x - ex) / 11.0f, dy = (y - EyeY - 2.0f) / 9.0f;
-        skin = Mix(skin, Rgb{44, 22, 48}, 0.92f * std::exp(-0.5f * (dx * dx + dy * dy) * 1.3f));
+        skin = Mix(skin, Rgb { 44, 22, 48 }, 0.92f * std::exp(-0.5f * (dx * dx + dy * dy) * 1.3f));
     }
     return skin;
 }
@@ -174,7 +175,7 @@ void PaintNeck(Paint& p)
             float half = 20.0f + (fy > 140 ? (fy - 140) * 0.55f : 0.0f);
             float nx = (fx - FaceX) / half;
             float tendon = 0.0f;
-            for (float side : {-1.0f, 1.0f}) {
+            for (float side : { -1.0f, 1.0f }) {
                 float tx = FaceX + side * (18.0f - (fy - 110.0f) * 0.16f);
                 tendon += std::exp(-0.5f * (fx - tx) * (fx - tx) / 4.0f);
             }
@@ -190,7 +191,7 @@ void PaintNeck(Paint& p)
 
 void PaintEars(Paint& p)
 {
-    for (float side : {-1.0f, 1.0f}) {
+    for (float side : { -1.0f, 1.0f }) {
         float cx = FaceX + side * 54.0f, cy = 70.0f;
         for (int y = 52; y < 92; y++)
             for (int x = int(cx) - 9; x <= int(cx) + 9; x++) {
@@ -224,7 +225,7 @@ void PaintHead(Paint& p)
 
 void PaintEyes(Paint& p)
 {
-    for (float ex : {EyeLeftX, EyeRightX}) {
+    for (float ex : { EyeLeftX, EyeRightX }) {
         float lookX = ex < FaceX ? ex + 1.0f : ex - 1.0f; // both stare at the viewer
         for (int y = int(EyeY) - 6; y <= int(EyeY) + 6; y++)
             for (int x = int(ex) - 8; x <= int(ex) + 8; x++) {
@@ -232,32 +233,32 @@ void PaintEyes(Paint& p)
                 float r2 = dx * dx + dy * dy;
                 if (r2 >= 1)
                     continue;
-                Rgb c = Scale(Rgb{206, 196, 128}, 0.35f + 0.65f * std::sqrt(1 - r2) - 0.2f * dx);
+                Rgb c = Scale(Rgb { 206, 196, 128 }, 0.35f + 0.65f * std::sqrt(1 - r2) - 0.2f * dx);
                 if (HashUnit(x, y, 71) < 0.12f)
-                    c = Rgb{150, 30, 30}; // bloodshot
+                    c = Rgb { 150, 30, 30 }; // bloodshot
                 float ix = float(x) + 0.5f - lookX, iy = float(y) + 0.5f - EyeY;
                 float ir = ix * ix + iy * iy;
                 if (ir < 6.5f)
-                    c = Rgb{215, 24, 20};
+                    c = Rgb { 215, 24, 20 };
                 if (ir < 2.0f)
-                    c = Rgb{40, 0, 0};
+                    c = Rgb { 40, 0, 0 };
                 if (dy < -0.55f)
                     c = Scale(c, 0.45f); // the lid's shadow
                 p.At(x, y) = c;
             }
-        p.At(int(lookX) - 1, int(EyeY) - 1) = Rgb{255, 236, 220};
+        p.At(int(lookX) - 1, int(EyeY) - 1) = Rgb { 255, 236, 220 };
     }
 }
 
 void PaintNose(Paint& p)
 {
-    for (float side : {-1.0f, 1.0f}) {
+    for (float side : { -1.0f, 1.0f }) {
         float cx = FaceX + side * 4.5f, cy = 84.0f;
         for (int y = 81; y < 88; y++)
             for (int x = int(cx) - 4; x <= int(cx) + 4; x++) {
                 float dx = (float(x) + 0.5f - cx) / 2.6f, dy = (float(y) + 0.5f - cy) / 1.7f;
                 if (dx * dx + dy * dy < 1)
-                    p.At(x, y) = Rgb{28, 8, 12};
+                    p.At(x, y) = Rgb { 28, 8, 12 };
             }
     }
 }
@@ -265,7 +266,7 @@ void PaintNose(Paint& p)
 // Stitched scar across the forehead.
 void PaintScar(Paint& p)
 {
-    const Rgb dark = {96, 22, 34}, pale = {176, 122, 120}, thread = {18, 14, 16};
+    const Rgb dark = { 96, 22, 34 }, pale = { 176, 122, 120 }, thread = { 18, 14, 16 };
     float prevY = 0;
     for (int x = 200; x <= 262; x++) {
         float y = 29.0f + 3.0f * std::sin(float(x) * 0.21f) + 2.0f * std::sin(float(x) * 0.07f + 1.0f);
@@ -284,8 +285,8 @@ void PaintScar(Paint& p)
 // A few dark veins crawl over temples and cheeks.
 void PaintVeins(Paint& p)
 {
-    const Rgb vein = {84, 52, 104};
-    const float seeds[][2] = {{186, 40}, {279, 42}, {196, 86}, {270, 84}, {222, 18}, {250, 110}};
+    const Rgb vein = { 84, 52, 104 };
+    const float seeds[][2] = { { 186, 40 }, { 279, 42 }, { 196, 86 }, { 270, 84 }, { 222, 18 }, { 250, 110 } };
     for (int s = 0; s < 6; s++) {
         float x = seeds[s][0], y = seeds[s][1];
         float dir = HashUnit(s, 1, 5) * 6.28f;
@@ -324,7 +325,7 @@ void PaintHair(Paint& p)
             float streakPos = fx + side * fy * 0.55f; // combing direction
             int id = int(std::floor(streakPos / 1.6f));
             float shade = HashUnit(id, 0, 35);
-            Rgb c = Mix(Rgb{20, 18, 24}, Rgb{104, 98, 106}, shade * shade);
+            Rgb c = Mix(Rgb { 20, 18, 24 }, Rgb { 104, 98, 106 }, shade * shade);
             float lit = 0.55f + 0.45f * Clamp01((FaceX + 30.0f - fx) / 80.0f); // the light comes from the left
             p.At(x, y) = Scale(c, lit * (1.0f - 0.3f * Clamp01(HeadR2(fx, fy) - 0.8f) * 4.0f));
         }
@@ -334,7 +335,7 @@ void PaintHair(Paint& p)
         float y = HairLine(x) - 4.0f;
         int len = 6 + int(HashUnit(s, 1, 43) * HashUnit(s, 5, 43) * 40.0f);
         float drift = (x - FaceX) * 0.012f + (HashUnit(s, 2, 43) - 0.5f) * 0.4f;
-        Rgb c = HashUnit(s, 3, 43) < 0.25f ? Rgb{112, 106, 112} : Rgb{30, 26, 34};
+        Rgb c = HashUnit(s, 3, 43) < 0.25f ? Rgb { 112, 106, 112 } : Rgb { 30, 26, 34 };
         float wave = HashUnit(s, 4, 43) * 6.0f;
         for (int k = 0; k < len; k++) {
             float sx = x + drift * float(k) + std::sin(float(k) * 0.25f + wave) * 1.5f;
@@ -357,9 +358,9 @@ void PaintMouth(Paint& p)
             float dx = (fx - FaceX) / 17.5f, dy = (fy - MouthY) / (5.5f + jag);
             float r2 = dx * dx + dy * dy;
             if (r2 < 1) {
-                Rgb c = Scale(Rgb{48, 2, 8}, 1.0f - 0.6f * std::sqrt(1 - r2));
+                Rgb c = Scale(Rgb { 48, 2, 8 }, 1.0f - 0.6f * std::sqrt(1 - r2));
                 if (fy > MouthY + 0.5f) // blood pools behind the lower lip
-                    c = Mix(Rgb{150, 6, 18}, Rgb{70, 0, 8}, Clamp01(std::fabs(dx) * 1.4f));
+                    c = Mix(Rgb { 150, 6, 18 }, Rgb { 70, 0, 8 }, Clamp01(std::fabs(dx) * 1.4f));
                 float top = MouthY - 5.5f * std::sqrt(std::fmax(0.0f, 1 - dx * dx));
                 float bottom = MouthY + 5.5f * std::sqrt(std::fmax(0.0f, 1 - dx * dx));
                 int tooth = int((fx - 214.0f) / 3.6f);
@@ -369,14 +370,14 @@ void PaintMouth(Paint& p)
                 float lower = 1.0f + 2.5f * HashUnit(tooth, 3, 53);
                 if (!missing && toothX > 0.6f) {
                     if (fy < top + upper)
-                        c = Scale(Rgb{214, 202, 144}, 1.0f - 0.45f * (fy - top) / upper - 0.15f * dx);
+                        c = Scale(Rgb { 214, 202, 144 }, 1.0f - 0.45f * (fy - top) / upper - 0.15f * dx);
                     if (fy > bottom - lower && HashUnit(tooth, 4, 53) > 0.2f)
-                        c = Scale(Rgb{190, 176, 118}, 0.7f + 0.3f * (bottom - fy) / lower);
+                        c = Scale(Rgb { 190, 176, 118 }, 0.7f + 0.3f * (bottom - fy) / lower);
                 }
                 p.At(x, y) = c;
             } else if (r2 < 1.45f) {
                 bool lowerLip = fy > MouthY;
-                p.At(x, y) = lowerLip ? Rgb{116, 40, 52} : Rgb{78, 50, 66};
+                p.At(x, y) = lowerLip ? Rgb { 116, 40, 52 } : Rgb { 78, 50, 66 };
             }
         }
 }
@@ -389,8 +390,12 @@ struct Stream
 // Blood runs from the lower lip; the middle stream is the one the show's
 // drops fall from.
 const Stream BloodStreams[] = {
-    {232.6f, 99, 30, 3.6f}, {221.0f, 99, 15, 2.2f}, {245.0f, 100, 22, 2.4f},
-    {238.5f, 101, 9, 1.6f},  {226.0f, 101, 6, 1.4f}, {214.5f, 97, 8, 1.5f},
+    { 232.6f, 99, 30, 3.6f },
+    { 221.0f, 99, 15, 2.2f },
+    { 245.0f, 100, 22, 2.4f },
+    { 238.5f, 101, 9, 1.6f },
+    { 226.0f, 101, 6, 1.4f },
+    { 214.5f, 97, 8, 1.5f },
 };
 
 void PaintBlood(Paint& p)
@@ -403,7 +408,7 @@ void PaintBlood(Paint& p)
             float r2 = dx * dx + dy * dy;
             float n = FractalNoise(fx / 4.0f, fy / 4.0f, 61, 2);
             if (r2 < 1 && r2 > 0.45f && n > 0.42f && fy > MouthY - 2)
-                p.At(x, y) = Mix(Rgb{150, 6, 16}, Rgb{90, 0, 8}, n);
+                p.At(x, y) = Mix(Rgb { 150, 6, 16 }, Rgb { 90, 0, 8 }, n);
         }
     for (const Stream& s : BloodStreams)
         for (int y = int(s.Top); y < int(s.Top + s.Length + s.Width); y++) {
@@ -412,12 +417,13 @@ void PaintBlood(Paint& p)
             float half = s.Width * 0.5f;
             float end = s.Top + s.Length;
             if (fy > end) // the round bead at the end of the run
-                half = s.Width * 0.75f * std::sqrt(std::fmax(0.0f, 1 - ((fy - end) / (s.Width * 0.9f)) * ((fy - end) / (s.Width * 0.9f))));
+                half = s.Width * 0.75f
+                    * std::sqrt(std::fmax(0.0f, 1 - ((fy - end) / (s.Width * 0.9f)) * ((fy - end) / (s.Width * 0.9f))));
             for (int x = int(cx - half - 1); x <= int(cx + half + 1); x++) {
                 float u = (float(x) + 0.5f - cx) / std::fmax(half, 0.3f);
                 if (std::fabs(u) > 1)
                     continue;
-                Rgb c = u < -0.35f ? Rgb{232, 54, 50} : (u > 0.45f ? Rgb{86, 0, 8} : Rgb{158, 6, 18});
+                Rgb c = u < -0.35f ? Rgb { 232, 54, 50 } : (u > 0.45f ? Rgb { 86, 0, 8 } : Rgb { 158, 6, 18 });
                 p.At(x, y) = c;
             }
         }
@@ -433,7 +439,7 @@ Rgb Metal(float dx, float dy)
 {
     float len = std::sqrt(dx * dx + dy * dy) + 1e-6f;
     float light = -(dx * 0.6f + dy * 0.8f) / len; // bright where the rim faces the light
-    return Mix(Rgb{34, 32, 40}, Rgb{196, 194, 210}, Clamp01(0.35f + 0.65f * light));
+    return Mix(Rgb { 34, 32, 40 }, Rgb { 196, 194, 210 }, Clamp01(0.35f + 0.65f * light));
 }
 
 void PaintGlasses(Paint& p)
@@ -447,12 +453,12 @@ void PaintGlasses(Paint& p)
                 float r2 = dx * dx + dy * dy;
                 if (r2 < lens * lens) {
                     // Smoky glass, two reflected window bars across the upper left.
-                    Rgb c = Add(Scale(p.At(x, y), 0.72f), Rgb{10, 16, 22});
+                    Rgb c = Add(Scale(p.At(x, y), 0.72f), Rgb { 10, 16, 22 });
                     float d = dx + dy;
                     if (d > -15 && d < -10.5f && dx < 4)
-                        c = Mix(c, Rgb{214, 228, 236}, 0.6f);
+                        c = Mix(c, Rgb { 214, 228, 236 }, 0.6f);
                     else if (d > -8.5f && d < -7 && dx < 3)
-                        c = Mix(c, Rgb{200, 216, 226}, 0.4f);
+                        c = Mix(c, Rgb { 200, 216, 226 }, 0.4f);
                     p.At(x, y) = c;
                 } else if (InRing(dx, dy, lens, rim)) {
                     p.At(x, y) = Metal(dx, dy);
@@ -466,7 +472,7 @@ void PaintGlasses(Paint& p)
                     float x = ex + 5 + std::cos(a) * t, y = EyeY - 6 + std::sin(a) * t;
                     float dx = x - ex, dy = y - EyeY;
                     if (dx * dx + dy * dy < (lens - 0.8f) * (lens - 0.8f))
-                        p.At(int(x), int(y)) = Rgb{226, 236, 242};
+                        p.At(int(x), int(y)) = Rgb { 226, 236, 242 };
                     a += (HashUnit(ray, int(t * 3), 84) - 0.5f) * 0.25f;
                 }
             }
@@ -475,15 +481,15 @@ void PaintGlasses(Paint& p)
     for (int x = int(EyeLeftX + rim) - 1; x <= int(EyeRightX - rim) + 1; x++) {
         float t = (float(x) - (EyeLeftX + rim - 1)) / ((EyeRightX - rim + 1) - (EyeLeftX + rim - 1));
         int y = int(EyeY - 4.0f - 2.5f * std::sin(t * 3.14159f));
-        p.At(x, y) = Rgb{176, 174, 190};
-        p.At(x, y + 1) = Rgb{40, 38, 46};
+        p.At(x, y) = Rgb { 176, 174, 190 };
+        p.At(x, y + 1) = Rgb { 40, 38, 46 };
     }
     for (int side = 0; side < 2; side++)
         for (int k = 0; k < 12; k++) {
             int x = side ? int(EyeRightX + rim) + k : int(EyeLeftX - rim) - k;
             int y = int(EyeY - 3.0f + float(k) * 0.25f);
-            p.At(x, y) = Rgb{150, 148, 162};
-            p.At(x, y + 1) = Rgb{34, 32, 40};
+            p.At(x, y) = Rgb { 150, 148, 162 };
+            p.At(x, y + 1) = Rgb { 34, 32, 40 };
         }
 }
 

@@ -4,5 +4,5 @@
 
 #include "tools/assetgen/assetgen.h"
 
-Image PaintGhoulPortrait();   // 320 x 240
-Image PaintFacesWallpaper();  // 720 x 540, nine by nine 80 x 60 tiles
+Image PaintGhoulPortrait();  // 320 x 240
+Image PaintFacesWallpaper(); // 720 x 540, nine by nine 80 x 60 tiles

@@ -4,7 +4,7 @@
 #include <cmath>
 
 void PaintLetters(Image& im, int x0, int y0, int cell, const char* const* rows, int rowCount,
-                  const PaletteLetter* palette, int paletteCount)
+    const PaletteLetter* palette, int paletteCount)
 {
     for (int r = 0; r < rowCount; r++)
         for (int c = 0; rows[r][c]; c++) {
@@ -44,8 +44,8 @@ static uint8_t DitherChannel(float v, int levels, int x, int y)
 
 void PutDithered(Image& im, int x, int y, Rgb c, int levels)
 {
-    SetPixel(im, x, y, DitherChannel(c.R, levels, x, y), DitherChannel(c.G, levels, x, y),
-             DitherChannel(c.B, levels, x, y));
+    SetPixel(
+        im, x, y, DitherChannel(c.R, levels, x, y), DitherChannel(c.G, levels, x, y), DitherChannel(c.B, levels, x, y));
 }
 
 float HashUnit(int x, int y, uint32_t seed)
@@ -129,8 +129,8 @@ void OutlineSprite(Image& im, uint8_t r, uint8_t g, uint8_t b)
         for (int x = 0; x < im.W; x++) {
             if (!IsBlack(src, x, y))
                 continue;
-            bool touches = (x > 0 && !IsBlack(src, x - 1, y)) || (x + 1 < im.W && !IsBlack(src, x + 1, y)) ||
-                           (y > 0 && !IsBlack(src, x, y - 1)) || (y + 1 < im.H && !IsBlack(src, x, y + 1));
+            bool touches = (x > 0 && !IsBlack(src, x - 1, y)) || (x + 1 < im.W && !IsBlack(src, x + 1, y))
+                || (y > 0 && !IsBlack(src, x, y - 1)) || (y + 1 < im.H && !IsBlack(src, x, y + 1));
             if (touches)
                 SetPixel(im, x, y, r, g, b);
         }

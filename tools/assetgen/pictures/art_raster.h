@@ -21,7 +21,7 @@ struct PaletteLetter
 // each letter a block of cell x cell pixels. '.' (or any letter missing from
 // the palette) leaves the picture as it is. Rows must all be `cols` long.
 void PaintLetters(Image& im, int x0, int y0, int cell, const char* const* rows, int rowCount,
-                  const PaletteLetter* palette, int paletteCount);
+    const PaletteLetter* palette, int paletteCount);
 
 // The 8 x 8 Bayer threshold at (x, y), in (0, 1): the classic ordered-dither
 // matrix, so neighbouring levels interleave as a fine, regular cross-hatch.
@@ -47,9 +47,12 @@ inline float SmoothStep(float a, float b, float v)
     float t = Clamp01((v - a) / (b - a));
     return t * t * (3 - 2 * t);
 }
-inline Rgb Mix(Rgb a, Rgb b, float t) { return {a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t}; }
-inline Rgb Scale(Rgb a, float k) { return {a.R * k, a.G * k, a.B * k}; }
-inline Rgb Add(Rgb a, Rgb b) { return {a.R + b.R, a.G + b.G, a.B + b.B}; }
+inline Rgb Mix(Rgb a, Rgb b, float t)
+{
+    return { a.R + (b.R - a.R) * t, a.G + (b.G - a.G) * t, a.B + (b.B - a.B) * t };
+}
+inline Rgb Scale(Rgb a, float k) { return { a.R * k, a.G * k, a.B * k }; }
+inline Rgb Add(Rgb a, Rgb b) { return { a.R + b.R, a.G + b.G, a.B + b.B }; }
 
 // Colour along a ramp of `count` stops spread evenly over t = 0..1.
 Rgb RampColor(const Rgb* stops, int count, float t);

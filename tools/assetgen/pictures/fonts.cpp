@@ -33,14 +33,19 @@ static StrokeSample SampleStroke(int code, const GlyphPlacement& at, float px, f
 // bruised purple through pink to white. Every chrome pixel is a ramp entry.
 constexpr int ChromeRampSize = 13;
 static const Rgb ChromeStops[] = {
-    {34, 6, 52}, {86, 18, 116}, {168, 40, 150}, {236, 92, 184}, {255, 170, 222}, {255, 255, 255},
+    { 34, 6, 52 },
+    { 86, 18, 116 },
+    { 168, 40, 150 },
+    { 236, 92, 184 },
+    { 255, 170, 222 },
+    { 255, 255, 255 },
 };
-static const uint8_t ChromeOutline[3] = {22, 3, 30};
+static const uint8_t ChromeOutline[3] = { 22, 3, 30 };
 
 static Rgb ChromeRamp(int level)
 {
-    return RampColor(ChromeStops, int(sizeof ChromeStops / sizeof ChromeStops[0]),
-                     float(level) / float(ChromeRampSize - 1));
+    return RampColor(
+        ChromeStops, int(sizeof ChromeStops / sizeof ChromeStops[0]), float(level) / float(ChromeRampSize - 1));
 }
 
 static void PutChromeLevel(Image& im, int x, int y, float level)
@@ -59,13 +64,13 @@ static void PutChromeLevel(Image& im, int x, int y, float level)
 static float ChromeLevel(float yRel, const StrokeSample& s, float radius)
 {
     float edge = Clamp01(s.Dist / radius);
-    float slope = edge * edge;                 // how far the bevel tilts the surface here
-    float t = yRel + s.Ny * slope * 0.22f;     // the reflected direction's height
+    float slope = edge * edge;             // how far the bevel tilts the surface here
+    float t = yRel + s.Ny * slope * 0.22f; // the reflected direction's height
     float level;
     if (t < 0.47f)
         level = 0.38f + 0.48f * SmoothStep(0.0f, 0.47f, t);
     else if (t < 0.53f)
-        level = 1.0f;                          // the horizon line
+        level = 1.0f; // the horizon line
     else
         level = 0.04f + 0.62f * SmoothStep(0.53f, 1.05f, t);
     float light = -(s.Nx * 0.6f + s.Ny * 0.8f) * slope; // light from the upper left
@@ -138,16 +143,16 @@ static void DrawNeonGlyph(Image& im, int code, int winX, int winY)
             // 2 x 2 samples a pixel keep the thin rim even along diagonals.
             float rim = 0, haze = 0;
             for (int k = 0; k < 4; k++) {
-                float d = StrokeDistance(code, at, float(x) + 0.25f + 0.5f * float(k & 1),
-                                         float(y) + 0.25f + 0.5f * float(k >> 1));
+                float d = StrokeDistance(
+                    code, at, float(x) + 0.25f + 0.5f * float(k & 1), float(y) + 0.25f + 0.5f * float(k >> 1));
                 float e = (d - body) / 0.7f;
                 rim += std::exp(-e * e) * 0.25f;
                 float inner = 0.22f + 0.38f * (d / body) * (d / body);
                 haze += (d < body ? inner : 0.6f * std::exp(-(d - body) / 1.1f)) * 0.25f;
             }
-            Rgb c = Add(Scale(Rgb{120, 40, 235}, haze), Scale(Rgb{175, 95, 255}, rim));
+            Rgb c = Add(Scale(Rgb { 120, 40, 235 }, haze), Scale(Rgb { 175, 95, 255 }, rim));
             if (rim > 0.5f)
-                c = Mix(c, Rgb{250, 225, 255}, Clamp01((rim - 0.5f) * 2.2f));
+                c = Mix(c, Rgb { 250, 225, 255 }, Clamp01((rim - 0.5f) * 2.2f));
             if (c.R + c.G + c.B < 36)
                 continue; // faint haze would only darken the backdrop: leave it see-through
             PutRgb(im, x, y, c);
@@ -177,8 +182,8 @@ static float TextUnits(const char* text)
     return w - 3.0f; // no gap after the last letter
 }
 
-static float TextDistance(const char* text, float originX, float originY, float sx, float sy, float px, float py,
-                          float* localY)
+static float TextDistance(
+    const char* text, float originX, float originY, float sx, float sy, float px, float py, float* localY)
 {
     float best = 1e9f, gx = 0;
     for (const char* p = text; *p; p++) {
@@ -214,7 +219,7 @@ static Image GreenTitle(int w, int h, const char* text, uint32_t seed)
         sx = sy * 1.1f;
     float ox = (float(w) - units * sx) * 0.5f;
     float oy = (float(h) - dripRoom - GlyphCapHeight * sy) * 0.5f;
-    const Rgb stops[] = {{200, 255, 120}, {120, 225, 60}, {50, 160, 30}, {20, 90, 22}};
+    const Rgb stops[] = { { 200, 255, 120 }, { 120, 225, 60 }, { 50, 160, 30 }, { 20, 90, 22 } };
     Image mask = MakeImage(w, h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
@@ -224,17 +229,17 @@ static Image GreenTitle(int w, int h, const char* text, uint32_t seed)
             if (d > radius)
                 continue;
             float e = 0.4f, dummy;
-            float gx = TextDistance(text, ox, oy, sx, sy, px + e, py, &dummy) -
-                       TextDistance(text, ox, oy, sx, sy, px - e, py, &dummy);
-            float gy = TextDistance(text, ox, oy, sx, sy, px, py + e, &dummy) -
-                       TextDistance(text, ox, oy, sx, sy, px, py - e, &dummy);
+            float gx = TextDistance(text, ox, oy, sx, sy, px + e, py, &dummy)
+                - TextDistance(text, ox, oy, sx, sy, px - e, py, &dummy);
+            float gy = TextDistance(text, ox, oy, sx, sy, px, py + e, &dummy)
+                - TextDistance(text, ox, oy, sx, sy, px, py - e, &dummy);
             float len = std::sqrt(gx * gx + gy * gy) + 1e-6f;
             float slope = Clamp01(d / radius);
             float light = -(gx / len * 0.6f + gy / len * 0.8f) * slope;
             float t = Clamp01(localY * 0.85f + 0.1f - light * 0.45f);
             Rgb c = RampColor(stops, 4, t);
             if (light > 0.55f)
-                c = Mix(c, Rgb{235, 255, 200}, 0.7f);
+                c = Mix(c, Rgb { 235, 255, 200 }, 0.7f);
             PutDithered(im, x, y, c, 9);
             if (PixelAt(im, x, y)[0] + PixelAt(im, x, y)[1] + PixelAt(im, x, y)[2] == 0)
                 SetPixel(im, x, y, 0, 32, 0);

@@ -6,10 +6,7 @@
 
 namespace grow {
 
-GenRng MakeRng(uint64_t seed)
-{
-    return GenRng{seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull};
-}
+GenRng MakeRng(uint64_t seed) { return GenRng { seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull }; }
 
 uint32_t RngNext(GenRng& rng)
 {
@@ -88,7 +85,7 @@ float FbmNoise(float x, float y, int periodX, int periodY, int octaves, float ga
 
 WorleyResult WorleyNoise(float x, float y, int periodX, int periodY, float jitter, uint32_t seed)
 {
-    WorleyResult r{1e9f, 1e9f, 0, 0, 0, 0};
+    WorleyResult r { 1e9f, 1e9f, 0, 0, 0, 0 };
     int cx = int(std::floor(x)), cy = int(std::floor(y));
     for (int j = -1; j <= 1; j++)
         for (int i = -1; i <= 1; i++) {

@@ -19,17 +19,17 @@ struct GenRng
 };
 GenRng MakeRng(uint64_t seed);
 uint32_t RngNext(GenRng& rng);
-float RngFloat(GenRng& rng); // [0, 1)
+float RngFloat(GenRng& rng);                     // [0, 1)
 float RngRange(GenRng& rng, float lo, float hi); // [lo, hi)
-int RngInt(GenRng& rng, int lo, int hi); // lo..hi inclusive
+int RngInt(GenRng& rng, int lo, int hi);         // lo..hi inclusive
 
 // ---- lattice noise ---------------------------------------------------------------
 // Coordinates are in lattice cells. A period of p cells makes the noise repeat
 // every p cells along that axis (0: never), so a picture of W pixels sampled
 // at x * p / W tiles seamlessly.
 uint32_t HashCell(int x, int y, uint32_t seed);
-float HashUnit(int x, int y, uint32_t seed); // [0, 1)
-float ValueNoise(float x, float y, int periodX, int periodY, uint32_t seed); // [0, 1]
+float HashUnit(int x, int y, uint32_t seed);                                    // [0, 1)
+float ValueNoise(float x, float y, int periodX, int periodY, uint32_t seed);    // [0, 1]
 float GradientNoise(float x, float y, int periodX, int periodY, uint32_t seed); // about [-1, 1]
 // Octaves of gradient noise, each twice the frequency (and period) of the last,
 // amplitude times gain; normalised to about [-1, 1].

@@ -35,9 +35,15 @@ static const char* const SkullRows[20] = {
 };
 
 static const PaletteLetter SkullPalette[] = {
-    {'k', 24, 16, 14},   {'W', 238, 230, 206}, {'B', 198, 186, 156}, {'b', 142, 128, 102},
-    {'d', 88, 76, 60},   {'x', 30, 10, 12},    {'r', 130, 0, 6},     {'R', 235, 28, 18},
-    {'Y', 255, 200, 160},
+    { 'k', 24, 16, 14 },
+    { 'W', 238, 230, 206 },
+    { 'B', 198, 186, 156 },
+    { 'b', 142, 128, 102 },
+    { 'd', 88, 76, 60 },
+    { 'x', 30, 10, 12 },
+    { 'r', 130, 0, 6 },
+    { 'R', 235, 28, 18 },
+    { 'Y', 255, 200, 160 },
 };
 
 Image MakeSkullPicture()
@@ -57,10 +63,10 @@ struct Pt
 // The right wing's membrane in its own frame (x out from the shoulder, y
 // down), a unit a pixel: arm up to the wrist, three finger tips, and the
 // scalloped trailing edge between them.
-static const Pt WingOutline[] = {{0, -0.8f},   {5, -3},    {13, -1.5f}, {10.2f, 2.0f}, {12, 6},
-                                 {8.8f, 4.6f}, {7.2f, 8.5f}, {4.4f, 5.0f}, {0.4f, 6.5f}};
-static const Pt WingWrist = {5, -3};
-static const Pt WingFingers[] = {{13, -1.5f}, {12, 6}, {7.2f, 8.5f}};
+static const Pt WingOutline[] = { { 0, -0.8f }, { 5, -3 }, { 13, -1.5f }, { 10.2f, 2.0f }, { 12, 6 }, { 8.8f, 4.6f },
+    { 7.2f, 8.5f }, { 4.4f, 5.0f }, { 0.4f, 6.5f } };
+static const Pt WingWrist = { 5, -3 };
+static const Pt WingFingers[] = { { 13, -1.5f }, { 12, 6 }, { 7.2f, 8.5f } };
 
 // A wing pose: the whole wing turns by Arm degrees about the shoulder (down
 // positive), the hand beyond the wrist by Hand degrees more; Span < 1
@@ -75,19 +81,19 @@ static Pt PoseWingPoint(Pt p, WingPose pose)
     const float rad = 3.14159265f / 180.0f;
     if (p.X > WingWrist.X) {
         float a = pose.Hand * rad, dx = p.X - WingWrist.X, dy = p.Y - WingWrist.Y;
-        p = {WingWrist.X + dx * std::cos(a) - dy * std::sin(a), WingWrist.Y + dx * std::sin(a) + dy * std::cos(a)};
+        p = { WingWrist.X + dx * std::cos(a) - dy * std::sin(a), WingWrist.Y + dx * std::sin(a) + dy * std::cos(a) };
     }
     p.X *= pose.Span;
     float a = pose.Arm * rad;
-    return {p.X * std::cos(a) - p.Y * std::sin(a), p.X * std::sin(a) + p.Y * std::cos(a)};
+    return { p.X * std::cos(a) - p.Y * std::sin(a), p.X * std::sin(a) + p.Y * std::cos(a) };
 }
 
 static bool InsidePolygon(const Pt* poly, int n, float x, float y)
 {
     bool in = false;
     for (int i = 0, j = n - 1; i < n; j = i++)
-        if ((poly[i].Y > y) != (poly[j].Y > y) &&
-            x < (poly[j].X - poly[i].X) * (y - poly[i].Y) / (poly[j].Y - poly[i].Y) + poly[i].X)
+        if ((poly[i].Y > y) != (poly[j].Y > y)
+            && x < (poly[j].X - poly[i].X) * (y - poly[i].Y) / (poly[j].Y - poly[i].Y) + poly[i].X)
             in = !in;
     return in;
 }
@@ -102,7 +108,7 @@ static Image MakeBat(WingPose pose)
         wing[i] = PoseWingPoint(WingOutline[i], pose);
     for (int i = 0; i < 3; i++)
         fingers[i] = PoseWingPoint(WingFingers[i], pose);
-    const Pt shoulder = {0, 0};
+    const Pt shoulder = { 0, 0 };
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
             // Mirror the left half onto the right: the bat is symmetric.
@@ -116,15 +122,16 @@ static Image MakeBat(WingPose pose)
             float wx = fx - shoulderX, wy = fy - shoulderY;
             float body = (fx / 2.6f) * (fx / 2.6f) + ((fy - 16.5f) / 4.6f) * ((fy - 16.5f) / 4.6f);
             float head = (fx * fx + (fy - 11.2f) * (fy - 11.2f)) / (2.4f * 2.4f);
-            bool ear = fy > 6.6f && fy < 10.5f && fx > 0.6f && fx < 2.6f - (10.5f - fy) * 0.2f &&
-                       fx > 0.6f + (10.5f - fy) * 0.35f;
+            bool ear = fy > 6.6f && fy < 10.5f && fx > 0.6f && fx < 2.6f - (10.5f - fy) * 0.2f
+                && fx > 0.6f + (10.5f - fy) * 0.35f;
             bool foot = fy > 20.5f && fy < 22.5f && fx > 0.6f && fx < 1.8f;
             if (head < 1 || ear) {
                 bool eye = fx > 0.6f && fx < 1.8f && fy > 10.4f && fy < 11.6f;
                 if (eye)
                     SetPixel(im, x, y, 220, 30, 30);
                 else
-                    SetPixel(im, x, y, ear && fy < 8.6f ? 70 : 120, ear && fy < 8.6f ? 68 : 118, ear && fy < 8.6f ? 76 : 126);
+                    SetPixel(im, x, y, ear && fy < 8.6f ? 70 : 120, ear && fy < 8.6f ? 68 : 118,
+                        ear && fy < 8.6f ? 76 : 126);
             } else if (body < 1) {
                 int shade = fy < 15 ? 132 : (fy < 19 ? 106 : 84);
                 SetPixel(im, x, y, uint8_t(shade), uint8_t(shade - 2), uint8_t(shade + 8));
@@ -139,9 +146,7 @@ static Image MakeBat(WingPose pose)
         }
     // Arm and finger bones as one-pixel lines over the membrane, both wings.
     for (int side = -1; side <= 1; side += 2) {
-        auto toPixel = [&](Pt p) {
-            return Pt{16.0f + float(side) * (p.X + shoulderX), p.Y + shoulderY};
-        };
+        auto toPixel = [&](Pt p) { return Pt { 16.0f + float(side) * (p.X + shoulderX), p.Y + shoulderY }; };
         auto bone = [&](Pt a, Pt b) {
             Pt pa = toPixel(a), pb = toPixel(b);
             int steps = int(std::fmax(std::fabs(pb.X - pa.X), std::fabs(pb.Y - pa.Y))) + 1;
@@ -162,16 +167,20 @@ static Image MakeBat(WingPose pose)
 
 // Frames 1-4 loop in flight (up, level, down, rising with the hands
 // trailing); frame 5 is a glide with the wings spread flat.
-Image MakeBatSprite1() { return MakeBat({-42, -18, 0.86f}); }
-Image MakeBatSprite2() { return MakeBat({-8, -4, 1.0f}); }
-Image MakeBatSprite3() { return MakeBat({34, 24, 0.92f}); }
-Image MakeBatSprite4() { return MakeBat({-2, 28, 0.95f}); }
-Image MakeBatSprite5() { return MakeBat({4, -6, 1.0f}); }
+Image MakeBatSprite1() { return MakeBat({ -42, -18, 0.86f }); }
+Image MakeBatSprite2() { return MakeBat({ -8, -4, 1.0f }); }
+Image MakeBatSprite3() { return MakeBat({ 34, 24, 0.92f }); }
+Image MakeBatSprite4() { return MakeBat({ -2, 28, 0.95f }); }
+Image MakeBatSprite5() { return MakeBat({ 4, -6, 1.0f }); }
 
 // ---- blood --------------------------------------------------------------------
 
 static const PaletteLetter BloodPalette[] = {
-    {'o', 64, 0, 4}, {'d', 118, 2, 8}, {'r', 168, 8, 12}, {'R', 212, 22, 22}, {'H', 255, 120, 104},
+    { 'o', 64, 0, 4 },
+    { 'd', 118, 2, 8 },
+    { 'r', 168, 8, 12 },
+    { 'R', 212, 22, 22 },
+    { 'H', 255, 120, 104 },
 };
 static const int BloodPaletteCount = int(sizeof BloodPalette / sizeof BloodPalette[0]);
 
@@ -255,8 +264,8 @@ static Image MakeSplash(int frame)
     }
     // The jet in the middle: a column that shoots up a bead, then sinks
     // back while the bead falls.
-    static const int column[5] = {0, 5, 3, 1, 0};
-    static const int bead[5] = {0, 9, 6, 8, 12};
+    static const int column[5] = { 0, 5, 3, 1, 0 };
+    static const int bead[5] = { 0, 9, 6, 8, 12 };
     for (int k = 0; k < column[frame]; k++) {
         SetPixel(im, 33, 16 - k, 212, 22, 22);
         if (k < column[frame] - 2) {
@@ -323,7 +332,7 @@ static bool HeartDepth(float x, float y, float turn, float* depth)
 // no normal there; the normal comes from the depths of neighbouring rays.
 static HeartHit TraceHeart(float x, float y, float turn)
 {
-    HeartHit h = {false, 0, 0, 1};
+    HeartHit h = { false, 0, 0, 1 };
     float z;
     if (!HeartDepth(x, y, turn, &z))
         return h;
@@ -341,12 +350,17 @@ static HeartHit TraceHeart(float x, float y, float turn)
     };
     float sx = slope(e, 0), sy = slope(0, e);
     float len = std::sqrt(sx * sx + sy * sy + 1);
-    h = {true, -sx / len, -sy / len, 1 / len};
+    h = { true, -sx / len, -sy / len, 1 / len };
     return h;
 }
 
 static const uint8_t HeartRamp[6][3] = {
-    {70, 0, 12}, {122, 4, 20}, {170, 12, 28}, {214, 28, 38}, {246, 84, 84}, {255, 200, 196},
+    { 70, 0, 12 },
+    { 122, 4, 20 },
+    { 170, 12, 28 },
+    { 214, 28, 38 },
+    { 246, 84, 84 },
+    { 255, 200, 196 },
 };
 
 // Lit with a fixed light from the upper left; levels fall into pixel-art
@@ -376,7 +390,8 @@ static void DrawHeartFrame(Image& im, int x0, float turn)
 {
     for (int y = 0; y < 25; y++)
         for (int x = 0; x < 30; x++) {
-            HeartHit h = TraceHeart((float(x) + 0.5f - HeartCx) * HeartUnit, (HeartCy - float(y) - 0.5f) * HeartUnit, turn);
+            HeartHit h
+                = TraceHeart((float(x) + 0.5f - HeartCx) * HeartUnit, (HeartCy - float(y) - 0.5f) * HeartUnit, turn);
             if (h.Hit)
                 ShadeHeartPixel(im, x0 + x, y, h);
         }
@@ -418,8 +433,8 @@ static void OutlineOnMagenta(Image& im)
         for (int x = 0; x < im.W; x++) {
             if (!isBack(x, y))
                 continue;
-            bool near = (x > 0 && !isBack(x - 1, y)) || (x + 1 < im.W && !isBack(x + 1, y)) ||
-                        (y > 0 && !isBack(x, y - 1)) || (y + 1 < im.H && !isBack(x, y + 1));
+            bool near = (x > 0 && !isBack(x - 1, y)) || (x + 1 < im.W && !isBack(x + 1, y))
+                || (y > 0 && !isBack(x, y - 1)) || (y + 1 < im.H && !isBack(x, y + 1));
             if (near)
                 SetPixel(im, x, y, 5, 5, 5);
         }

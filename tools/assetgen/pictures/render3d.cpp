@@ -19,7 +19,8 @@ static float CellSdf(float x, float y, float z)
     float q = std::sqrt(x * x + y * y);
     float rim = std::sqrt((q - RimRadius) * (q - RimRadius) + z * z) - RimTube;
     float dx = q - 0.7f, dz = std::fabs(z) - 0.13f;
-    float disc = std::min(std::max(dx, dz), 0.0f) + std::sqrt(std::max(dx, 0.0f) * std::max(dx, 0.0f) + std::max(dz, 0.0f) * std::max(dz, 0.0f));
+    float disc = std::min(std::max(dx, dz), 0.0f)
+        + std::sqrt(std::max(dx, 0.0f) * std::max(dx, 0.0f) + std::max(dz, 0.0f) * std::max(dz, 0.0f));
     return SmoothMin(rim, disc, 0.16f);
 }
 
@@ -122,7 +123,7 @@ static bool MarchCell(const CellView& v, float x, float y, float& diffuse, float
 // unit, quantised to the ramp, with a one-pixel outline in `outline` around
 // it. Pixels are painted over whatever lies below (painter's order).
 static void PaintCell(Image& im, const CellView& v, float cx, float cy, float scale, const Rgb8* ramp, int rampSize,
-                      Rgb8 outline, float light)
+    Rgb8 outline, float light)
 {
     int x0 = std::max(0, int(cx - scale * 1.05f) - 2), x1 = std::min(im.W - 1, int(cx + scale * 1.05f) + 2);
     int y0 = std::max(0, int(cy - scale * 1.05f) - 2), y1 = std::min(im.H - 1, int(cy + scale * 1.05f) + 2);
@@ -134,7 +135,8 @@ static void PaintCell(Image& im, const CellView& v, float cx, float cy, float sc
     for (int y = y0; y <= y1; y++)
         for (int x = x0; x <= x1; x++) {
             float diffuse, highlight, depth;
-            if (!MarchCell(v, (float(x) + 0.5f - cx) / scale, (float(y) + 0.5f - cy) / scale, diffuse, highlight, depth))
+            if (!MarchCell(
+                    v, (float(x) + 0.5f - cx) / scale, (float(y) + 0.5f - cy) / scale, diffuse, highlight, depth))
                 continue;
             float t = light * (0.12f + 0.7f * diffuse + 0.1f * depth) + 0.55f * highlight;
             size_t i = size_t(y - y0) * bw + (x - x0);
@@ -160,9 +162,9 @@ static void PaintCell(Image& im, const CellView& v, float cx, float cy, float sc
 
 // ---- BloodCellFrame0..6 ----------------------------------------------------------------
 
-static const Rgb8 CellRedRamp[] = {{64, 4, 10},   {100, 8, 16},  {140, 14, 22},
-                                   {180, 26, 30}, {218, 58, 52}, {248, 150, 136}};
-static const Rgb8 CellOutline = {26, 2, 6};
+static const Rgb8 CellRedRamp[]
+    = { { 64, 4, 10 }, { 100, 8, 16 }, { 140, 14, 22 }, { 180, 26, 30 }, { 218, 58, 52 }, { 248, 150, 136 } };
+static const Rgb8 CellOutline = { 26, 2, 6 };
 
 // One frame: the tilt is chosen so the cell's outline, turned by `spin`,
 // has the frame's proportions, then the cell is scaled to fill the frame.
@@ -171,10 +173,10 @@ static Image MakeCellFrame(int w, int h, float spinDegrees)
     Image im = MakeImage(w, h, 0, 0, 0);
     const float pad = 1.5f; // room for the outline
     float target = (float(w) - 2 * pad) / (float(h) - 2 * pad);
-    CellView best{0, spinDegrees * 0.017453293f};
+    CellView best { 0, spinDegrees * 0.017453293f };
     float bestError = 1e9f;
     for (int i = 0; i <= 880; i++) {
-        CellView v{float(i) * 0.1f * 0.017453293f, best.Spin};
+        CellView v { float(i) * 0.1f * 0.017453293f, best.Spin };
         float ew, eh;
         CellExtent(v, ew, eh);
         float error = std::fabs(std::log((ew / eh) / target));
@@ -201,9 +203,9 @@ Image MakeBloodCellFrame6() { return MakeCellFrame(43, 47, 110); }
 
 // ---- BloodCellsPicture -------------------------------------------------------------------
 
-static const Rgb8 VioletRamp[] = {{38, 16, 58},   {62, 28, 92},   {92, 44, 128},  {124, 64, 160},
-                                  {158, 96, 190}, {196, 142, 220}, {232, 200, 244}};
-static const Rgb8 SlideRamp[] = {{8, 4, 14}, {18, 8, 30}, {30, 14, 46}, {44, 22, 64}, {58, 30, 80}};
+static const Rgb8 VioletRamp[] = { { 38, 16, 58 }, { 62, 28, 92 }, { 92, 44, 128 }, { 124, 64, 160 }, { 158, 96, 190 },
+    { 196, 142, 220 }, { 232, 200, 244 } };
+static const Rgb8 SlideRamp[] = { { 8, 4, 14 }, { 18, 8, 30 }, { 30, 14, 46 }, { 44, 22, 64 }, { 58, 30, 80 } };
 
 Image MakeBloodCellsPicture()
 {
@@ -234,13 +236,14 @@ Image MakeBloodCellsPicture()
                 float r = layer == 0 ? RngRange(rng, 9, 14) : RngRange(rng, 15, 22);
                 if (layer == 1 && RngFloat(rng) < 0.45f)
                     continue;
-                cells.push_back({x, y, r, RngRange(rng, 0, 1.3f) * RngRange(rng, 0.3f, 1.0f), RngRange(rng, 0, 3.1415927f)});
+                cells.push_back(
+                    { x, y, r, RngRange(rng, 0, 1.3f) * RngRange(rng, 0.3f, 1.0f), RngRange(rng, 0, 3.1415927f) });
             }
     std::sort(cells.begin(), cells.end(), [](const Placed& a, const Placed& b) { return a.R < b.R; });
     for (const Placed& c : cells) {
         float fr = std::sqrt((c.X - 160) * (c.X - 160) + (c.Y - 120) * (c.Y - 120)) / 190.0f;
         float light = (0.45f + 0.55f * (c.R - 9) / 13) * (1.0f - 0.6f * fr * fr);
-        PaintCell(im, CellView{c.Tilt, c.Spin}, c.X, c.Y, c.R, VioletRamp, 7, Rgb8{20, 6, 32}, light);
+        PaintCell(im, CellView { c.Tilt, c.Spin }, c.X, c.Y, c.R, VioletRamp, 7, Rgb8 { 20, 6, 32 }, light);
     }
     KeepOpaque(im);
     return im;

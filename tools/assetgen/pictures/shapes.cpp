@@ -13,7 +13,7 @@ using namespace grow;
 // ---- carved letters ------------------------------------------------------------------
 
 // The colour the show keys out of the two logo words.
-static const Rgb8 LogoKey = {177, 181, 190};
+static const Rgb8 LogoKey = { 177, 181, 190 };
 
 // Distance to one letter of the title in a box w x h (top-left origin),
 // strokes s wide. Built from boxes, rings and capsules, then cut flat at the
@@ -39,7 +39,9 @@ static float LetterSdf(char c, float x, float y, float w, float h, float s)
     }
     case 'U': {
         float rx = w * 0.5f - hs, top = -h * 0.6f, bottom = h - hs;
-        float ring = std::fabs(SdRoundBox(x - w * 0.5f, y - (top + bottom) * 0.5f, rx, (bottom - top) * 0.5f, rx * 0.95f)) - hs;
+        float ring
+            = std::fabs(SdRoundBox(x - w * 0.5f, y - (top + bottom) * 0.5f, rx, (bottom - top) * 0.5f, rx * 0.95f))
+            - hs;
         d = ring;
         break;
     }
@@ -96,9 +98,8 @@ static float WordSdf(const LetterLayout& lay, float px, float py, int w, int h, 
 }
 
 // Grey stone, dark to light.
-static const Rgb8 StoneRamp[] = {{26, 26, 30},    {48, 48, 54},    {72, 72, 80},    {98, 98, 106},
-                                 {124, 124, 132}, {150, 150, 156}, {188, 186, 182}, {216, 214, 208},
-                                 {240, 238, 232}};
+static const Rgb8 StoneRamp[] = { { 26, 26, 30 }, { 48, 48, 54 }, { 72, 72, 80 }, { 98, 98, 106 }, { 124, 124, 132 },
+    { 150, 150, 156 }, { 188, 186, 182 }, { 216, 214, 208 }, { 240, 238, 232 } };
 static const int StoneRampSize = int(sizeof StoneRamp / sizeof StoneRamp[0]);
 
 // Carved grey letters on the key colour. The letters are prisms raised along
@@ -126,11 +127,12 @@ static Image MakeLogoWord(const LetterLayout& lay, int w, int h, uint32_t seed)
             if (d > 0.0f) {
                 // The rim: dark, fading a little towards the key at its outer edge.
                 float k = Clamp01(d - 0.6f) * 0.5f;
-                c = {uint8_t(Mix(22, LogoKey.R, k)), uint8_t(Mix(22, LogoKey.G, k)), uint8_t(Mix(26, LogoKey.B, k))};
+                c = { uint8_t(Mix(22, LogoKey.R, k)), uint8_t(Mix(22, LogoKey.G, k)), uint8_t(Mix(26, LogoKey.B, k)) };
             } else {
                 float lit = LightAt(hf, x, y, 2.2f, -1.0f, -1.3f, 0.9f, false);
                 WorleyResult cr = WorleyNoise(float(x) / 9.0f, float(y) / 9.0f, 0, 0, 0.9f, seed + 1);
-                float crack = Smoothstep(0.05f, 0.0f, cr.F2 - cr.F1) * Smoothstep(0.2f, 0.5f, ValueNoise(float(x) / 14.0f, float(y) / 14.0f, 0, 0, seed + 2));
+                float crack = Smoothstep(0.05f, 0.0f, cr.F2 - cr.F1)
+                    * Smoothstep(0.2f, 0.5f, ValueNoise(float(x) / 14.0f, float(y) / 14.0f, 0, 0, seed + 2));
                 float t = 0.12f + 0.85f * lit - 0.35f * crack;
                 c = RampDither(StoneRamp, StoneRampSize, t, x, y);
             }
@@ -141,12 +143,12 @@ static Image MakeLogoWord(const LetterLayout& lay, int w, int h, uint32_t seed)
     return im;
 }
 
-static const float QuillWidths[] = {0.95f, 0.82f, 0.3f, 0.62f, 0.62f};
-static const float MoorWidths[] = {1.0f, 0.86f, 0.86f, 0.8f};
+static const float QuillWidths[] = { 0.95f, 0.82f, 0.3f, 0.62f, 0.62f };
+static const float MoorWidths[] = { 1.0f, 0.86f, 0.86f, 0.8f };
 
-Image MakeLogoWordA() { return MakeLogoWord({"QUILL", QuillWidths, 0.12f}, 187, 49, 0x1060A); }
+Image MakeLogoWordA() { return MakeLogoWord({ "QUILL", QuillWidths, 0.12f }, 187, 49, 0x1060A); }
 
-Image MakeLogoWordB() { return MakeLogoWord({"MOOR", MoorWidths, 0.12f}, 128, 53, 0x1060B); }
+Image MakeLogoWordB() { return MakeLogoWord({ "MOOR", MoorWidths, 0.12f }, 128, 53, 0x1060B); }
 
 // ---- SlabsPicture -------------------------------------------------------------------
 
@@ -156,7 +158,7 @@ struct Slab
 {
     float CX, CY, HalfW, HalfH;
 };
-static const Slab Slabs[] = {{160.5f, 63.5f, 106.0f, 37.0f}, {154.0f, 181.5f, 78.0f, 38.0f}};
+static const Slab Slabs[] = { { 160.5f, 63.5f, 106.0f, 37.0f }, { 154.0f, 181.5f, 78.0f, 38.0f } };
 
 static float SlabsSdf(float x, float y, float grow)
 {
@@ -166,11 +168,11 @@ static float SlabsSdf(float x, float y, float grow)
     return d;
 }
 
-static const Rgb8 CobbleRamp[] = {{10, 8, 12},   {24, 20, 26},  {40, 34, 42},   {58, 50, 58},
-                                  {78, 68, 76},  {100, 88, 94}, {124, 112, 114}, {150, 138, 136}};
-static const Rgb8 MossRamp[] = {{12, 18, 8}, {26, 40, 14}, {48, 66, 22}, {80, 98, 36}};
-static const Rgb8 SlabRamp[] = {{30, 32, 34},    {52, 54, 56},    {76, 78, 80},    {100, 102, 102},
-                                {124, 126, 124}, {146, 148, 144}, {170, 170, 164}, {196, 194, 186}};
+static const Rgb8 CobbleRamp[] = { { 10, 8, 12 }, { 24, 20, 26 }, { 40, 34, 42 }, { 58, 50, 58 }, { 78, 68, 76 },
+    { 100, 88, 94 }, { 124, 112, 114 }, { 150, 138, 136 } };
+static const Rgb8 MossRamp[] = { { 12, 18, 8 }, { 26, 40, 14 }, { 48, 66, 22 }, { 80, 98, 36 } };
+static const Rgb8 SlabRamp[] = { { 30, 32, 34 }, { 52, 54, 56 }, { 76, 78, 80 }, { 100, 102, 102 }, { 124, 126, 124 },
+    { 146, 148, 144 }, { 170, 170, 164 }, { 196, 194, 186 } };
 
 Image MakeSlabsPicture()
 {
@@ -190,8 +192,8 @@ Image MakeSlabsPicture()
                 float wx = fx / 30.0f + 0.25f * FbmNoise(fx / 9.0f, fy / 9.0f, 0, 0, 3, 0.5f, seed + 7);
                 float wy = fy / 30.0f + 0.25f * FbmNoise(fx / 9.0f + 4.0f, fy / 9.0f, 0, 0, 3, 0.5f, seed + 8);
                 WorleyResult cr = WorleyNoise(wx, wy, 0, 0, 0.9f, seed + 1);
-                float crack = Smoothstep(0.025f, 0.0f, cr.F2 - cr.F1) *
-                              Smoothstep(0.45f, 0.6f, ValueNoise(fx / 20.0f, fy / 20.0f, 0, 0, seed + 2));
+                float crack = Smoothstep(0.025f, 0.0f, cr.F2 - cr.F1)
+                    * Smoothstep(0.45f, 0.6f, ValueNoise(fx / 20.0f, fy / 20.0f, 0, 0, seed + 2));
                 HeightAt(hf, x, y) = 6.0f + 3.0f * Smoothstep(0.0f, 5.0f, -d) + 0.35f * grain - 1.5f * crack;
                 // Weathering: broad stains and darker blotches of lichen.
                 float stain = FbmNoise(fx / 40.0f, fy / 40.0f, 0, 0, 3, 0.5f, seed + 3);
@@ -234,7 +236,16 @@ Image MakeSlabsPicture()
 static const float DiskAngle = -0.16f; // radians, the disk lies a little askew
 static const float DiskCX = 160.0f, DiskCY = 116.0f, DiskHalfW = 76.0f, DiskHalfH = 80.0f;
 
-enum DiskPart { PartFloor, PartBody, PartRecess, PartShutter, PartWindow, PartLabel, PartHole };
+enum DiskPart
+{
+    PartFloor,
+    PartBody,
+    PartRecess,
+    PartShutter,
+    PartWindow,
+    PartLabel,
+    PartHole
+};
 
 // Which part of the disk is at disk coordinates (u, v) (origin at the centre,
 // v down), and the distance inside the body outline.
@@ -259,14 +270,14 @@ static DiskPart DiskPartAt(float u, float v, float& bodyD)
     return PartBody;
 }
 
-static const Rgb8 DiskBlueRamp[] = {{6, 8, 30},     {12, 20, 62},   {20, 34, 104}, {30, 52, 146},
-                                    {46, 76, 186},  {78, 112, 218}, {140, 170, 240}};
-static const Rgb8 MetalRamp[] = {{40, 42, 50},    {74, 78, 88},    {112, 116, 126},
-                                 {152, 156, 164}, {196, 198, 204}, {236, 238, 240}};
-static const Rgb8 LabelRamp[] = {{150, 140, 122}, {190, 182, 162}, {222, 216, 198}, {240, 236, 222}};
-static const Rgb8 MosaicColours[] = {{70, 12, 16}, {150, 138, 116}, {44, 16, 54}, {24, 16, 22}};
+static const Rgb8 DiskBlueRamp[] = { { 6, 8, 30 }, { 12, 20, 62 }, { 20, 34, 104 }, { 30, 52, 146 }, { 46, 76, 186 },
+    { 78, 112, 218 }, { 140, 170, 240 } };
+static const Rgb8 MetalRamp[]
+    = { { 40, 42, 50 }, { 74, 78, 88 }, { 112, 116, 126 }, { 152, 156, 164 }, { 196, 198, 204 }, { 236, 238, 240 } };
+static const Rgb8 LabelRamp[] = { { 150, 140, 122 }, { 190, 182, 162 }, { 222, 216, 198 }, { 240, 236, 222 } };
+static const Rgb8 MosaicColours[] = { { 70, 12, 16 }, { 150, 138, 116 }, { 44, 16, 54 }, { 24, 16, 22 } };
 // Colour of each diamond ring around the motif centres, centre outwards.
-static const int MosaicRings[17] = {1, 0, 0, 3, 1, 2, 2, 3, 0, 0, 3, 2, 1, 2, 3, 3, 1};
+static const int MosaicRings[17] = { 1, 0, 0, 3, 1, 2, 2, 3, 0, 0, 3, 2, 1, 2, 3, 3, 1 };
 
 // A floor of small square tesserae in a pattern of diamond rings.
 static Rgb8 MosaicAt(int x, int y)
@@ -274,13 +285,13 @@ static Rgb8 MosaicAt(int x, int y)
     const int tile = 6;
     int tx = x / tile, ty = y / tile, ix = x % tile, iy = y % tile;
     if (ix == tile - 1 || iy == tile - 1)
-        return {14, 10, 12}; // grout
+        return { 14, 10, 12 }; // grout
     int ring = std::abs((tx % 16) - 8) + std::abs((ty % 16) - 8);
     Rgb8 base = MosaicColours[MosaicRings[ring]];
     float k = 0.75f + 0.35f * HashUnit(tx, ty, 0xF10);
     float edge = (ix == 0 || iy == 0) ? 1.15f : 1.0f; // each tessera catches light on its upper left
     auto ch = [&](uint8_t v) { return uint8_t(std::min(255.0f, float(v) * k * edge)); };
-    return {ch(base.R), ch(base.G), ch(base.B)};
+    return { ch(base.R), ch(base.G), ch(base.B) };
 }
 
 Image MakeFloppyPicture()
@@ -300,7 +311,7 @@ Image MakeFloppyPicture()
             part[i] = uint8_t(p);
             labelU[i] = u;
             labelV[i] = v;
-            static const float heights[] = {0, 4, 3.2f, 4.4f, 2.5f, 4.1f, 1};
+            static const float heights[] = { 0, 4, 3.2f, 4.4f, 2.5f, 4.1f, 1 };
             HeightAt(hf, x, y) = heights[p] + (p == PartBody ? Smoothstep(0.0f, 2.0f, -bodyD) * 0.8f : 0);
         }
     for (int y = 0; y < im.H; y++)
@@ -316,7 +327,7 @@ Image MakeFloppyPicture()
                 float su = ca * (float(x) - 6 - DiskCX) + sa * (float(y) - 8 - DiskCY);
                 float sv = -sa * (float(x) - 6 - DiskCX) + ca * (float(y) - 8 - DiskCY);
                 if (DiskPartAt(su, sv, bodyD) != PartFloor)
-                    c = {uint8_t(c.R / 3), uint8_t(c.G / 3), uint8_t(c.B / 3)};
+                    c = { uint8_t(c.R / 3), uint8_t(c.G / 3), uint8_t(c.B / 3) };
                 PutRgb(im, x, y, c);
                 break;
             }
@@ -349,7 +360,7 @@ Image MakeFloppyPicture()
                 if (ink)
                     SetPixel(im, x, y, 170, 14, 24);
                 else if (rule)
-                    PutRgb(im, x, y, {120, 140, 190});
+                    PutRgb(im, x, y, { 120, 140, 190 });
                 else
                     PutRgb(im, x, y, RampDither(LabelRamp, 4, 0.35f + 0.6f * lit - 0.002f * (v - 26.0f), x, y));
                 break;
@@ -369,11 +380,11 @@ struct Finger
     float AX, AY, BX, BY, R; // base, tip, half width
 };
 static const Finger HandFingers[] = {
-    {42, 130, 17, 94, 9.5f},  // thumb
-    {52, 96, 43, 36, 7.5f},   // index
-    {67, 92, 66, 22, 8.0f},   // middle
-    {82, 95, 88, 32, 7.5f},   // ring
-    {95, 106, 108, 62, 6.2f}, // little finger
+    { 42, 130, 17, 94, 9.5f },  // thumb
+    { 52, 96, 43, 36, 7.5f },   // index
+    { 67, 92, 66, 22, 8.0f },   // middle
+    { 82, 95, 88, 32, 7.5f },   // ring
+    { 95, 106, 108, 62, 6.2f }, // little finger
 };
 
 // A hand pressed flat, fingers up, in picture coordinates. `crease` comes
@@ -388,15 +399,15 @@ static float HandSdf(float x, float y, float& crease)
         if (fd < 0) {
             float vx = f.BX - f.AX, vy = f.BY - f.AY;
             float t = ((x - f.AX) * vx + (y - f.AY) * vy) / (vx * vx + vy * vy);
-            for (float joint : {0.18f, 0.52f, 0.78f})
+            for (float joint : { 0.18f, 0.52f, 0.78f })
                 crease = std::min(crease, Smoothstep(0.0f, 0.035f, std::fabs(t - joint)));
         }
     }
     return d;
 }
 
-static const Rgb8 BloodRamp[] = {{52, 2, 6},   {84, 4, 8},    {118, 8, 12},  {152, 12, 16},
-                                 {184, 20, 22}, {212, 42, 38}, {236, 96, 84}};
+static const Rgb8 BloodRamp[] = { { 52, 2, 6 }, { 84, 4, 8 }, { 118, 8, 12 }, { 152, 12, 16 }, { 184, 20, 22 },
+    { 212, 42, 38 }, { 236, 96, 84 } };
 
 Image MakeBloodyHand()
 {
@@ -431,7 +442,8 @@ Image MakeBloodyHand()
             float ink = 0;
             if (d < 0) {
                 // Skin ridges, the hollow of the palm and a palm line leave gaps.
-                float ridges = std::sin(fx * 0.7f + fy * 1.1f + 6.0f * FbmNoise(fx / 12.0f, fy / 12.0f, 0, 0, 3, 0.5f, seed + 3));
+                float ridges = std::sin(
+                    fx * 0.7f + fy * 1.1f + 6.0f * FbmNoise(fx / 12.0f, fy / 12.0f, 0, 0, 3, 0.5f, seed + 3));
                 float blot = FbmNoise(fx / 6.0f, fy / 6.0f, 0, 0, 4, 0.55f, seed + 4);
                 float hollow = std::exp(-((fx - 72) * (fx - 72) + (fy - 122) * (fy - 122)) / 260.0f);
                 // The life line: a short curved gap round the ball of the thumb.
@@ -485,9 +497,9 @@ static float BiohazardSdf(float x, float y)
     return std::min(crescents, ring) * BioUnit;
 }
 
-static const Rgb8 SignRamp[] = {{60, 2, 8},    {96, 6, 12},   {136, 10, 16}, {172, 16, 20},
-                                {204, 28, 26}, {230, 60, 48}, {250, 130, 110}};
-static const Rgb8 GrimeRamp[] = {{6, 4, 8}, {14, 10, 16}, {22, 16, 24}, {32, 22, 32}, {44, 30, 40}};
+static const Rgb8 SignRamp[] = { { 60, 2, 8 }, { 96, 6, 12 }, { 136, 10, 16 }, { 172, 16, 20 }, { 204, 28, 26 },
+    { 230, 60, 48 }, { 250, 130, 110 } };
+static const Rgb8 GrimeRamp[] = { { 6, 4, 8 }, { 14, 10, 16 }, { 22, 16, 24 }, { 32, 22, 32 }, { 44, 30, 40 } };
 
 Image MakeBiohazardPicture()
 {

@@ -13,9 +13,8 @@ using namespace grow;
 // ---- LoadingPicture ----------------------------------------------------------------
 
 // Dark clotted red up to wet pink.
-static const Rgb8 GoreRamp[] = {{22, 2, 6},     {44, 4, 10},    {70, 8, 16},    {98, 12, 22},
-                                {128, 18, 28},  {158, 28, 34},  {188, 46, 44},  {214, 78, 66},
-                                {236, 128, 110}};
+static const Rgb8 GoreRamp[] = { { 22, 2, 6 }, { 44, 4, 10 }, { 70, 8, 16 }, { 98, 12, 22 }, { 128, 18, 28 },
+    { 158, 28, 34 }, { 188, 46, 44 }, { 214, 78, 66 }, { 236, 128, 110 } };
 static const int GoreRampSize = int(sizeof GoreRamp / sizeof GoreRamp[0]);
 
 // The bar the loading intro fills: black inside, white frame two pixels wide.
@@ -107,9 +106,8 @@ Image MakeLoadingPicture()
 
 // ---- FleshTexture ------------------------------------------------------------------
 
-static const Rgb8 FleshRamp[] = {{30, 2, 10},    {56, 6, 16},    {86, 10, 22},   {116, 16, 28},
-                                 {146, 24, 34},  {174, 38, 42},  {200, 60, 54},  {222, 92, 76},
-                                 {240, 140, 120}, {252, 200, 180}};
+static const Rgb8 FleshRamp[] = { { 30, 2, 10 }, { 56, 6, 16 }, { 86, 10, 22 }, { 116, 16, 28 }, { 146, 24, 34 },
+    { 174, 38, 42 }, { 200, 60, 54 }, { 222, 92, 76 }, { 240, 140, 120 }, { 252, 200, 180 } };
 static const int FleshRampSize = int(sizeof FleshRamp / sizeof FleshRamp[0]);
 
 Image MakeFleshTexture()
