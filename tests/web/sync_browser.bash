@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Run with bash: bash tests/web/sync_browser.bash BUILD [chromium|firefox]. The .bash name keeps
-# it out of ctest until the show's clock follows the device's sound clock
-# (DeviceAudioHeardMs); before that it measures the wall clock's drift.
+# it out of ctest for now: under the two busy loops the page's thread starves
+# the worklet (about a thousand short blocks), and the figure at 23700 lands
+# on either side of the 50 ms limit from run to run.
 # SYNC_QUIET=1 measures without the stop and the busy loops.
 #
 # The browser build's picture and sound on one clock, measured from what a
