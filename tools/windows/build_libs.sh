@@ -47,11 +47,13 @@ if [ ! -f "$sdl_stamp" ]; then
 fi
 
 stamp=$out/lib/codecs-built
-if [ -f "$stamp" ] && [ "$stamp" -nt "$here/build_libs.sh" ] && [ "$stamp" -nt "$here/mingw-w64.cmake" ]; then
+if [ -f "$stamp" ] && [ "$stamp" -nt "$here/build_libs.sh" ] && [ "$stamp" -nt "$here/mingw-w64.cmake" ] && [ "$stamp" -nt "$here/../codecs.bash" ]; then
   exit 0
 fi
 # Source paths in the objects name the package, not this machine's folders.
 cflags=(-O2 -DNDEBUG -I"$out/include" -w -ffile-prefix-map="$src_cache"=src)
+
+. "$here/../codecs.bash"
 
 # compile NAME DIR FILE...: objects into obj/NAME, archive lib/libNAME.a
 compile() {
@@ -65,35 +67,10 @@ compile() {
   $ar rcsD "$out/lib/lib$name.a" $(cd "$objs" && ls *.o | sort | sed "s|^|$objs/|")
 }
 
-cp "$zlib/zlib.h" "$zlib/zconf.h" "$out/include/"
-compile z "$zlib" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c \
-  infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
-
-cp "$png/png.h" "$png/pngconf.h" "$out/include/"
-cp "$png/scripts/pnglibconf.h.prebuilt" "$out/include/pnglibconf.h"
-compile png "$png" png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c \
-  pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
-
-# What libogg's configure finds on any C99 system with stdint.h.
-mkdir -p "$out/include/ogg"
-cp "$ogg/include/ogg/ogg.h" "$ogg/include/ogg/os_types.h" "$out/include/ogg/"
-sed -e 's/@INCLUDE_INTTYPES_H@/0/; s/@INCLUDE_STDINT_H@/1/; s/@INCLUDE_SYS_TYPES_H@/0/' \
-  -e 's/@SIZE16@/int16_t/; s/@USIZE16@/uint16_t/; s/@SIZE32@/int32_t/; s/@USIZE32@/uint32_t/' \
-  -e 's/@SIZE64@/int64_t/; s/@USIZE64@/uint64_t/' \
-  "$ogg/include/ogg/config_types.h.in" > "$out/include/ogg/config_types.h"
-compile ogg "$ogg/src" bitwise.c framing.c
-
-mkdir -p "$out/include/vorbis"
-cp "$vorbis/include/vorbis/codec.h" "$vorbis/include/vorbis/vorbisfile.h" \
-  "$vorbis/include/vorbis/vorbisenc.h" "$out/include/vorbis/"
 # The floating-point settings libvorbis's configure gives GCC on x86 Linux
 # (Debian's build keeps them, its -O2 last): the same decoded samples, bit
 # for bit, as the library the Linux build links. The mingw target would get
 # plain IEEE maths, and round a few thousand samples of the show the other way.
-cflags+=(-I"$vorbis/lib" -O2 -ffast-math -mno-ieee-fp -fsigned-char -D_REENTRANT)
-compile vorbis "$vorbis/lib" analysis.c bitrate.c block.c codebook.c envelope.c floor0.c floor1.c \
-  info.c lookup.c lpc.c lsp.c mapping0.c mdct.c psy.c registry.c res0.c sharedbook.c smallft.c \
-  synthesis.c window.c
-compile vorbisfile "$vorbis/lib" vorbisfile.c
+build_codecs -O2 -ffast-math -mno-ieee-fp -fsigned-char -D_REENTRANT
 
 touch "$stamp"
