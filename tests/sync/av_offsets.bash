@@ -73,19 +73,5 @@ fi
 
 # The hit nearest each flash; one pass over the sound per flash is cheap.
 while read -r cue picture; do
-  awk -v p="$picture" -v cue="$cue" '
-    $1 >= p - 0.45 && $1 <= p + 0.45 { n++; t[n] = $1; e[n] = $2 }
-    END {
-      best = -1
-      for (i = 41; i + 4 <= n; i++) {
-        if (t[i] < p - 0.4 || t[i] > p + 0.4) continue
-        after = 0; before = 0
-        for (k = 0; k < 5; k++) after += e[i + k]
-        for (k = 1; k <= 40; k++) before += e[i - k]
-        r = (after / 5) / (before / 40 + 1e-7)
-        if (r > best) { best = r; at = t[i] }
-      }
-      if (best < 0) { printf "cue=%s picture_s=%.4f sound_s=none offset_ms=none\n", cue, p; exit }
-      printf "cue=%s picture_s=%.4f sound_s=%.4f offset_ms=%.1f\n", cue, p, at, (at - p) * 1000
-    }' "$work/a"
+  awk -v p="$picture" -v cue="$cue" -f "$(dirname "$0")/nearest_hit.awk" "$work/a"
 done < "$work/flashes"

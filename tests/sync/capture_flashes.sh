@@ -26,24 +26,11 @@ for c in $cues; do
   cue=${c%:*} slot=${c#*:}
   frame=$(awk -F, -v s="$slot" 'NR > 1 && $3 == "show" && $5 == s {print $1; exit}' "$work/frames.csv")
   [ -n "$frame" ] || { echo "capture_flashes: FAILED: no frame of slot $slot"; fail=1; continue; }
-  # The hit: the chunk within 400 ms of the flash whose next 5 ms rise most
-  # over the 40 ms before (the rule tests/sync/av_offsets.bash uses).
-  line=$(awk -v p="$(awk -v f="$frame" -v r=$fps 'BEGIN{printf "%.6f", f / r}')" -v cue="$cue" -v fps=$fps '
-    $1 >= p - 0.45 && $1 <= p + 0.45 { n++; t[n] = $1; e[n] = $2 }
-    END {
-      best = -1
-      for (i = 41; i + 4 <= n; i++) {
-        if (t[i] < p - 0.4 || t[i] > p + 0.4) continue
-        after = 0; before = 0
-        for (k = 0; k < 5; k++) after += e[i + k]
-        for (k = 1; k <= 40; k++) before += e[i - k]
-        r = (after / 5) / (before / 40 + 1e-7)
-        if (r > best) { best = r; at = t[i] }
-      }
-      off = (at - p) * 1000
-      printf "cue=%s picture_s=%.4f sound_s=%.4f offset_ms=%.1f %s\n", cue, p, at, off,
-        (off <= 1000 / fps && off >= -1000 / fps) ? "ok" : "FAILED"
-    }' "$work/a")
+  picture=$(awk -v f="$frame" -v r=$fps 'BEGIN{printf "%.6f", f / r}')
+  line=$(awk -v p="$picture" -v cue="$cue" -f "$(dirname "$0")/nearest_hit.awk" "$work/a")
+  # Within one frame either way; no hit found fails too.
+  line="$line $(echo "$line" | awk -v fps=$fps '{ split($4, o, "="); off = o[2] }
+    END { print (off != "none" && off <= 1000 / fps && off >= -1000 / fps) ? "ok" : "FAILED" }')"
   echo "capture_flashes: $line"
   case $line in *FAILED*) fail=1 ;; esac
 done
