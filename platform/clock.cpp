@@ -27,22 +27,22 @@ static SoundClockFigures Figures {}; // for --stats
 static bool PictureWasAhead = false; // the picture is held for a sound that stands still
 static double HeldAtSound = 0;       // the sound clock when that hold began
 
-// The sound clock in the picture clock's terms, or NaN without one.
-static double SoundClock()
+// The sound clock (heard: DeviceAudioHeardMs) in the picture clock's terms,
+// or NaN without one.
+static double SoundClock(double heard)
 {
-    double heard = DeviceAudioHeardMs();
     if (heard < 0 || HeardOrigin < 0)
         return std::nan("");
     return SoundOrigin + (heard - HeardOrigin);
 }
 
 // The clock restarts its relation to the sound: the output opened or closed.
-static void Anchor(double now, double monotonic)
+static void Anchor(double now, double monotonic, double heard)
 {
     PictureAnchor = now;
     MonotonicAnchor = monotonic;
     SoundOrigin = now;
-    HeardOrigin = DeviceAudioHeardMs();
+    HeardOrigin = heard;
 }
 
 void SyncClockToSound()
@@ -51,7 +51,7 @@ void SyncClockToSound()
     double now = Following ? std::max(LastMillis, PictureAnchor + (monotonic - MonotonicAnchor)) : monotonic;
     Following = true;
     LastMillis = now;
-    Anchor(now, monotonic);
+    Anchor(now, monotonic, DeviceAudioHeardMs());
 }
 
 int64_t Millis()
@@ -60,13 +60,11 @@ int64_t Millis()
         return DeviceMillis(); // the device's own (tests set it at will)
     double monotonic = double(DeviceMillis());
     double picture = PictureAnchor + (monotonic - MonotonicAnchor);
-    double sound = SoundClock();
-    bool soundOpen = DeviceAudioHeardMs() >= 0;
-    if (soundOpen != (HeardOrigin >= 0)) {
-        // The output opened or closed under the show: continue from here.
-        Anchor(std::max(picture, LastMillis), monotonic);
-        sound = SoundClock();
-    }
+    // Read once: the desktop's answer takes a lock and a median.
+    double heard = DeviceAudioHeardMs();
+    if ((heard >= 0) != (HeardOrigin >= 0)) // the output opened or closed under the show: continue from here
+        Anchor(std::max(picture, LastMillis), monotonic, heard);
+    double sound = SoundClock(heard);
     if (!std::isnan(sound)) {
         double gap = picture - sound;
         Figures.LargestGapMs = std::max(Figures.LargestGapMs, std::fabs(gap));
