@@ -3,7 +3,6 @@
 // is linked into each executable that has them; the core never calls them.
 #pragma once
 #include <cstdint>
-#include <string>
 
 // Descriptors 0-2 that the parent closed are opened on the null device, so
 // no file or display connection opened later is handed one of them (stray
@@ -25,7 +24,6 @@ void OsSleepMs(int64_t ms);
 
 double OsProcessCpuMs(); // user plus system CPU time of this process so far
 
-bool OsMakeDirectory(const std::string& path); // false unless it exists afterwards
 
 // For the desktop device. Makes onLost run when the X display's connection
 // breaks, through the Xlib SDL loaded; nothing where there is no X.

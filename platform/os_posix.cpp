@@ -1,9 +1,8 @@
 // The POSIX side of os.h: standard streams, signals, /proc, nanosleep,
-// getrusage, mkdir and the Xlib SDL opened.
+// getrusage and the Xlib SDL opened.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -83,14 +82,6 @@ double OsProcessCpuMs()
     getrusage(RUSAGE_SELF, &use);
     auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
     return ms(use.ru_utime) + ms(use.ru_stime);
-}
-
-bool OsMakeDirectory(const std::string& path)
-{
-    struct stat st
-    {
-    };
-    return mkdir(path.c_str(), 0755) == 0 || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 // Xlib is loaded by SDL (at run time in the static release), so its handler

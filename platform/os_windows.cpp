@@ -80,14 +80,6 @@ double OsProcessCpuMs()
     return ms(user) + ms(kernel);
 }
 
-bool OsMakeDirectory(const std::string& path)
-{
-    if (CreateDirectoryA(path.c_str(), nullptr))
-        return true;
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 void OsCatchDisplayLoss(int (*)(void*)) { }
 
 // The primary adapter, which SDL's Direct3D renderers use. Microsoft's own
