@@ -18,6 +18,13 @@ var QuillmoorAudio = (function () {
   const PumpMs = 10;             // the timer's period
   const AheadCapMs = 100;        // past the output's last timestamp the clock stops: a stall
   const HistoryBlocks = 1024;    // worklet reports kept: about 3 s, well above any output latency
+  const PictureLatencyMs = 50;   // a canvas drawn now is on the screen about three display frames later
+  // What the output's timestamp leaves out of the sound's own delay: Chromium
+  // reports the device's delay, short by about a frame; Firefox a fixed
+  // figure, which its sound exceeds by 45 ms on a quiet machine and 80 on a
+  // busy one. Measured from a recorded screen and sink (PulseAudio).
+  const TimestampShortMs = /Firefox\//.test(typeof navigator === 'object' ? navigator.userAgent : '') ? 60 : 25;
+  const ShownLatencyMs = PictureLatencyMs - TimestampShortMs; // the clock runs this far ahead of the timestamp
   let context = null;            // one for the page's life, made in the start click
   let ready = null;              // the worklet module's loading, from the same click
   let workletLoaded = false;     // ready has resolved
@@ -34,7 +41,7 @@ var QuillmoorAudio = (function () {
   let heardBaseMs = 0;           // sound heard before the worklet node started (the silent stretch)
   let silentSince = -1;          // performance.now() the silent stretch began, -1 while the worklet plays
   let silentMixed = 0;           // source frames mixed and dropped in the silent stretch
-  let lastHeardMs = -1;          // what heardMs() last returned: it never goes back
+  let lastHeardMs = -1;          // the sound clock's last reading: it never goes back
   let leadSeconds = LeadSeconds; // the lead now: it grows while the worklet runs short
   let lastPump = 0;              // performance.now() of the last pump
   let left = new Float32Array(0), right = new Float32Array(0); // a rendered chunk, output rate
@@ -341,14 +348,15 @@ var QuillmoorAudio = (function () {
     return p[lo] + Math.min(at - f[lo], p[lo + 1] - p[lo]);
   }
 
-  // Milliseconds of mixed sound heard since open(), -1 when none is open.
+  // Milliseconds of mixed sound heard since open() when the frame drawn now
+  // is on the screen, -1 when none is open.
   function heardMs() {
     if (!module)
       return -1;
     const now = performance.now();
     const ms = node ? heardBaseMs + playedAt(heardContextFrame(now)) * 1000 / context.sampleRate : silentHeardMs(now);
     lastHeardMs = Math.max(lastHeardMs, ms);
-    return lastHeardMs;
+    return lastHeardMs + ShownLatencyMs;
   }
 
   function open(mod, rate) {
@@ -393,7 +401,10 @@ var QuillmoorAudio = (function () {
   }
 
   const state = () => (context ? context.state : 'none');
-  return { prepare, resume, open, close, state, stats, heardMs, pump, resample, context: () => context };
+  return {
+    prepare, resume, open, close, state, stats, heardMs, pump, resample, shownLatencyMs: ShownLatencyMs,
+    context: () => context,
+  };
 })();
 if (typeof module !== 'undefined' && module.exports)
   module.exports = QuillmoorAudio;

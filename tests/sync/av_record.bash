@@ -13,6 +13,11 @@
 #       Waits until both inputs deliver, then returns; sets av_record_pid.
 #   stop_av_recording
 #       Ends the recording (SIGINT: ffmpeg finishes the file) and waits.
+#   calibrate_pipeline WORKDIR
+#       Sets calibration (ms) to the median of three calibrations
+#       (calibrate.bash) and calibrations to all three; false when none
+#       measured. One clip is not enough: ffplay's own sync, which a
+#       calibration includes, lands 20 ms either way from run to run.
 #
 # tests/sync/av_offsets.bash reads the file.
 start_av_recording() {
@@ -41,4 +46,18 @@ stop_av_recording() {
   wait "$av_record_pid" 2>/dev/null || true
   rm -f "${av_record_log:-}"
   av_record_pid=""
+}
+
+av_record_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+calibrate_pipeline() {
+  local work=$1 values=() c _
+  for _ in 1 2 3; do
+    bash "$av_record_dir/calibrate.bash" "$work" > "$work/calibration.log" 2>&1 || continue
+    c=$(sed -n 's/^calibration_ms=//p' "$work/calibration.log")
+    if [ -n "$c" ]; then values+=("$c"); fi
+  done
+  [ ${#values[@]} -gt 0 ] || return 1
+  calibrations="${values[*]}"
+  calibration=$(printf '%s\n' "${values[@]}" | sort -g | sed -n "$(( (${#values[@]} + 1) / 2 ))p")
 }

@@ -35,21 +35,8 @@ trap cleanup EXIT
 start_x_server 640x480
 start_pulse_server || { note "FAILED: the PulseAudio daemon did not start"; exit 1; }
 
-# Up to three calibrations: the first whose flashes agree within 20 ms
-# (interquartile), else the one that agreed best.
-calibration="" best=""
-for _ in 1 2 3; do
-  bash "$here/calibrate.bash" "$work" > "$work/calibration.log" || continue
-  c=$(sed -n 's/^calibration_ms=//p' "$work/calibration.log")
-  spread=$(sed -n 's/^calibration_spread_ms=//p' "$work/calibration.log")
-  note "pipeline calibration: $c ms (spread $spread ms)"
-  if [ -z "$best" ] || awk -v a="$spread" -v b="$best" 'BEGIN{exit !(a < b)}'; then
-    calibration=$c best=$spread
-  fi
-  awk -v a="$spread" 'BEGIN{exit !(a <= 20)}' && break
-done
-[ -n "$calibration" ] || { note "FAILED: no calibration"; exit 1; }
-note "calibration used: $calibration ms"
+calibrate_pipeline "$work" || { note "FAILED: no calibration"; exit 1; }
+note "pipeline calibrations: $calibrations ms; used: $calibration ms"
 
 if [ "$mode" = whole ]; then
   cues="9300 23700 27600 53900 97500 163300 183000" limit=30 length=190

@@ -94,7 +94,7 @@ for (const { rate, blocks } of cases) {
 }
 
 // Reports of 100 blocks played whole (12800 frames at 44100 Hz), then the
-// listener's position set by the output's timestamp; heard ms expected.
+// listener's position set by the output's timestamp; heard ms expected (before the picture's latency is added).
 const clockCases = [
   { what: 'the heard frame, not the played one', at: 8000, ms: (8000 / 44100) * 1000 },
   { what: 'interpolated from the timestamp on', at: 8000, later: 20, ms: (8000 / 44100) * 1000 + 20 },
@@ -111,7 +111,8 @@ for (const c of clockCases) {
     output.contextTime = c.at / 44100;
     output.performanceTime = clock.now;
     clock.now += c.later || 0;
-    assert.ok(Math.abs(audio.heardMs() - c.ms) < 0.01, `${audio.heardMs()} vs ${c.ms}`);
+    const ms = c.ms + audio.shownLatencyMs;
+    assert.ok(Math.abs(audio.heardMs() - ms) < 0.01, `${audio.heardMs()} vs ${ms}`);
     audio.close();
   });
 }
@@ -133,14 +134,14 @@ test('an output the browser holds back: the mixer and the clock run on the monot
   clock.now += 500;
   output.tick();
   assert.strictEqual(mixed(), 22050, 'half a second mixed and dropped');
-  assert.ok(Math.abs(audio.heardMs() - 500) < 0.01);
+  assert.ok(Math.abs(audio.heardMs() - 500 - audio.shownLatencyMs) < 0.01);
   assert.strictEqual(audio.stats.ring, 'none');
   // Once the output runs, the worklet takes over from there.
   output.state = 'running';
   clock.now += 10;
   output.tick();
   assert.strictEqual(audio.stats.ring, 'posted');
-  assert.ok(Math.abs(audio.heardMs() - 510) < 0.01, `${audio.heardMs()}`);
+  assert.ok(Math.abs(audio.heardMs() - 510 - audio.shownLatencyMs) < 0.01, `${audio.heardMs()}`);
   audio.close();
 });
 

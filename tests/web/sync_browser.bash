@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Run with bash: bash tests/web/sync_browser.bash BUILD [chromium|firefox]. The .bash name keeps
-# it out of ctest for now: under the two busy loops the page's thread starves
-# the worklet (about a thousand short blocks), and the figure at 23700 lands
-# on either side of the 50 ms limit from run to run.
+# Run with bash: bash tests/web/sync_browser.bash BUILD [chromium|firefox]. The
+# tests tests/sync/chromium_sync.sh and firefox_sync.sh call it; it lives here,
+# beside the node packages its driver needs.
 # SYNC_QUIET=1 measures without the stop and the busy loops.
 #
 # The browser build's picture and sound on one clock, measured from what a
@@ -11,7 +10,7 @@
 # ffmpeg (tests/sync/). The page's process is stopped for 3 s at show time 5 s and
 # two busy loops run from then on; at the 23700, 27600 and 53900 flashes the
 # sound must come within 50 ms of the picture, after taking off the
-# recording pipeline's own offset (its calibration clip).
+# recording pipeline's own offset (the median of three calibration clips).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 browser=${2:-chromium}
@@ -41,9 +40,8 @@ trap cleanup EXIT
 start_x_server 640x480
 start_pulse_server
 export pulse_monitor
-bash "$sync/calibrate.bash" "$work" > "$work/calibration.out"
-calibration=$(sed -n 's/^calibration_ms=//p' "$work/calibration.out")
-echo "calibration_ms=$calibration"
+calibrate_pipeline "$work" || { echo "FAIL: no calibration"; exit 1; }
+echo "calibrations_ms=$calibrations calibration_ms=$calibration"
 start_av_recording "$work/show.nut"
 node "$here/sync_drive.mjs" "$dist" "$browser"
 stop_av_recording

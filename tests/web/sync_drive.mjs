@@ -90,8 +90,17 @@ async function main() {
     await sleep(3000);
     for (const pid of stopped)
       process.kill(pid, 'SIGCONT');
-    for (let i = 0; i < (process.env.SYNC_QUIET ? 0 : 2); i++)
-      busy.push(spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
+    // In a session of their own, as a terminal's jobs run: the kernel's
+    // autogroup scheduling gives each session one share, and loops started
+    // in ours would share it with the X server and the recorder, starving
+    // the measurement (the screen froze for seconds) rather than the browser,
+    // which its launcher starts in a session of its own.
+    // Each looks up now and then whether this script still runs, so a killed
+    // test leaves no loop behind.
+    const loop = 'while kill -0 $DRIVER 2>/dev/null; do i=0; while [ $i -lt 100000 ]; do i=$((i+1)); done; done';
+    if (!process.env.SYNC_QUIET)
+      busy.push(spawn('sh', ['-c', `(${loop}) & ${loop}`],
+        { stdio: 'ignore', detached: true, env: { ...process.env, DRIVER: String(process.pid) } }));
     console.log('two busy loops');
     // Until the sound, which the show's clock follows, is past the 53900 flash.
     const until = Date.now() + 120000;
@@ -102,7 +111,7 @@ async function main() {
     await page.keyboard.press('Escape');
     await sleep(500);
   } finally {
-    busy.forEach(b => b.kill());
+    busy.forEach(b => process.kill(-b.pid, 'SIGKILL')); // the session's group: both loops
     await close();
     server.close();
     rmSync(profile, { recursive: true, force: true });
