@@ -91,4 +91,9 @@ int64_t Millis()
     return int64_t(std::floor(LastMillis));
 }
 
-SoundClockFigures SoundClockReport() { return Figures; }
+SoundClockFigures SoundClockReport()
+{
+    SoundClockFigures f = Figures;
+    f.Underruns = DeviceAudioUnderruns();
+    return f;
+}

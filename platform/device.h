@@ -47,6 +47,9 @@ void DeviceCloseAudio();
 // reports. It never decreases and stands still while the output stalls.
 // Negative while no audio device is open.
 double DeviceAudioHeardMs();
+// Times the output ran out of sound since DeviceOpenAudio; kept after
+// DeviceCloseAudio, for --stats.
+int64_t DeviceAudioUnderruns();
 void DeviceLockAudio(); // held briefly while the show changes a channel
 void DeviceUnlockAudio();
 

@@ -184,6 +184,8 @@ double DeviceAudioHeardMs()
     int64_t frames = AudioStalledAt >= 0 ? AudioStalledAt : FramesHeard();
     return double(frames) * 1000.0 / 44100.0;
 }
+// Its output is pulled by the frames themselves: it cannot run dry.
+int64_t DeviceAudioUnderruns() { return 0; }
 void DeviceLockAudio() { }
 void DeviceUnlockAudio() { }
 

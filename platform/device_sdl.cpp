@@ -571,6 +571,27 @@ static int64_t MixedFrames = 0;      // audio thread only: frames mixed since th
 static int AudioRate = 44100;        // the output's rate
 static int LatencyFrames = 0;        // mixed but not yet heard when a callback begins
 static double LastHeardMs = 0;       // show thread: the sound clock never goes back
+static int64_t Underruns = 0;        // runs of callbacks that came after the output had played all it had
+static bool CallbackLate = false;    // the last callback was one of them
+
+// A callback normally comes as the output makes room for one buffer; one
+// that comes more than a buffer later than the median callback says the
+// output played everything it held first and ran dry. A run of late
+// callbacks (the burst after a stop) is one underrun. Called under HeardLock.
+static void NoteLateCallback(double now)
+{
+    int n = std::min(Reports, ReportsKept);
+    if (n < 3)
+        return;
+    double origins[ReportsKept];
+    std::copy(OriginMs, OriginMs + n, origins);
+    std::nth_element(origins, origins + n / 2, origins + n);
+    double due = origins[n / 2] + double(MixedFrames) * 1000.0 / AudioRate;
+    bool late = now - due > double(LatencyFrames) * 1000.0 / AudioRate;
+    if (late && !CallbackLate)
+        ++Underruns;
+    CallbackLate = late;
+}
 
 static void SDLCALL AudioCallback(void*, Uint8* stream, int len)
 {
@@ -578,6 +599,7 @@ static void SDLCALL AudioCallback(void*, Uint8* stream, int len)
     int frames = len / 4;
     Mixer(reinterpret_cast<int16_t*>(stream), frames);
     std::lock_guard<std::mutex> hold(HeardLock);
+    NoteLateCallback(now);
     OriginMs[Reports % ReportsKept] = now - double(MixedFrames) * 1000.0 / AudioRate;
     ++Reports;
     MixedFrames += frames;
@@ -599,6 +621,8 @@ bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix)
     Reports = 0;
     Delivered = MixedFrames = 0;
     LastHeardMs = 0;
+    Underruns = 0;
+    CallbackLate = false;
     Audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (Audio == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -636,6 +660,12 @@ double DeviceAudioHeardMs()
     heard = std::min(heard, double(delivered) * 1000.0 / AudioRate - latencyMs);
     LastHeardMs = std::max(LastHeardMs, heard);
     return LastHeardMs;
+}
+
+int64_t DeviceAudioUnderruns()
+{
+    std::lock_guard<std::mutex> hold(HeardLock);
+    return Underruns;
 }
 
 void DeviceCloseAudio()

@@ -25,6 +25,7 @@ EM_JS(int, WebNextKey, (), { return Module['page'].nextKey(); });
 EM_JS(int, WebOpenAudio, (int rate), { return Module['page'].openAudio(rate) ? 1 : 0; });
 EM_JS(void, WebCloseAudio, (), { Module['page'].closeAudio(); });
 EM_JS(double, WebAudioHeardMs, (), { return Module['page'].audioHeardMs(); });
+EM_JS(double, WebAudioUnderruns, (), { return QuillmoorAudio.stats.underruns; });
 EM_JS(void, WebMessage, (const char* title, const char* text), {
     Module['page'].message(UTF8ToString(title), UTF8ToString(text));
 });
@@ -102,6 +103,9 @@ void DeviceCloseAudio()
 
 // From the worklet's played frames and the output's timestamp (web/audio.js).
 double DeviceAudioHeardMs() { return Mixer ? WebAudioHeardMs() : -1; }
+
+// Blocks the worklet found its ring empty once sound had begun (web/audio.js).
+int64_t DeviceAudioUnderruns() { return int64_t(WebAudioUnderruns()); }
 
 // The mixer runs on this thread, between the show's waits: nothing to lock.
 void DeviceLockAudio() { }

@@ -57,5 +57,6 @@ struct SoundClockFigures
     double LargestGapMs = 0; // largest distance seen between picture and sound clock
     int64_t Realigned = 0;   // times the picture clock was set to the sound clock
     int64_t Stalls = 0;      // times the sound stood still while the picture ran on
+    int64_t Underruns = 0;   // times the output ran out of sound (the device's count)
 };
 SoundClockFigures SoundClockReport();

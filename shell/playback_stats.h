@@ -22,8 +22,9 @@ double Percentile(std::vector<double> v, double p);
 std::string SlotStatsLine(int slot, const std::vector<double>& intervalsMs, double periodMs);
 
 // How the picture clock kept to the sound clock: the largest gap seen
-// between them, how often the picture was set to the sound, and how often
-// the sound stood still while the picture ran on (underruns and stops).
+// between them, how often the picture was set to the sound, how often the
+// sound stood still while the picture ran on (underruns, stops, a late
+// report), and how often the output itself ran out of sound.
 std::string SoundClockLine(const SoundClockFigures& figures);
 
 // The desktop's: every slot that ran, then the sound clock's line, then

@@ -36,7 +36,7 @@ run --stats
 status=$?
 check "--stats run exits 0 (got $status)" '[ $status -eq 0 ]'
 slot='^slot=[0-9]+ scene=[A-Za-z]+Scene frames=[0-9]+ mean_interval_ms=[0-9]+\.[0-9]{3} p99_interval_ms=[0-9]+\.[0-9]{3} late=[0-9]+$'
-tail='^(clock_gap_ms=[0-9]+\.[0-9] realigned=[0-9]+ underruns=[0-9]+|startup_ms=[0-9]+\.[0-9]|cpu_percent=[0-9]+\.[0-9]|renderer=(gpu|software)/[^ ]+|refresh_hz=[0-9]+)$'
+tail='^(clock_gap_ms=[0-9]+\.[0-9] realigned=[0-9]+ stalls=[0-9]+ underruns=[0-9]+|startup_ms=[0-9]+\.[0-9]|cpu_percent=[0-9]+\.[0-9]|renderer=(gpu|software)/[^ ]+|refresh_hz=[0-9]+)$'
 check "at least one slot line" 'grep -Eq "$slot" "$work/out.txt"'
 check "every line is a slot line, the sound clock's line or one of the four closing figures" \
   '[ "$(grep -Evc "$slot|$tail" "$work/out.txt")" = 0 ]'
@@ -44,8 +44,10 @@ check "the four closing figures, in order, last" \
   '[ "$(tail -n 4 "$work/out.txt" | cut -d= -f1 | tr "\n" " ")" = "startup_ms cpu_percent renderer refresh_hz " ]'
 late=$(awk -F'late=' '/^slot=/{n += $2} END{print n + 0}' "$work/out.txt")
 check "the stopped present counts as late (late frames: $late)" '[ "$late" -ge 1 ]'
-stalls=$(sed -n 's/^clock_gap_ms=.* underruns=//p' "$work/out.txt")
-check "the stop shows as a stall of the sound clock (underruns: $stalls)" '[ "${stalls:-0}" -ge 1 ]'
+stalls=$(sed -n 's/^clock_gap_ms=.* stalls=\([0-9]*\) .*/\1/p' "$work/out.txt")
+check "the stop shows as a stall of the sound clock (stalls: $stalls)" '[ "${stalls:-0}" -ge 1 ]'
+underruns=$(sed -n 's/^clock_gap_ms=.* underruns=//p' "$work/out.txt")
+check "and the output, stopped with it, ran dry once (underruns: $underruns)" '[ "${underruns:-0}" -eq 1 ]'
 startup=$(awk -F= '/^startup_ms=/{print $2}' "$work/out.txt")
 check "start-up time is positive ($startup ms)" 'awk "BEGIN{exit !($startup > 0)}"'
 

@@ -11,7 +11,9 @@
 #
 # usage: desktop_sync.sh BUILD [whole]
 #   whole: no stop and no load; every flash cue over the whole show, within
-#   +-30 ms (a measurement for a quiet machine, not part of make test).
+#   +-30 ms, and no underrun by the sound server's count or the show's
+#   (whole_show_sync.sh; it needs a quiet machine, which the sync tests,
+#   run one at a time, have).
 set -u
 build=${1:?build dir}
 mode=${2:-stopped}
@@ -45,6 +47,7 @@ else
 fi
 
 start_av_recording "$work/show.nut"
+launched=$(date +%s.%N)
 SDL_AUDIODRIVER=pulseaudio "$build/quillmoor" --stats >"$work/stats.txt" 2>"$work/show.err" &
 show=$!
 find_window 30 >/dev/null || { note "FAILED: no window"; exit 1; }
@@ -62,12 +65,22 @@ fi
 sleep "$length"
 [ ${#busy[@]} -gt 0 ] && kill "${busy[@]}" 2>/dev/null
 busy=()
+quit=$(date +%s.%N)
 xdotool key Escape
 for _ in $(seq 100); do kill -0 "$show" 2>/dev/null || break; sleep 0.1; done
 wait "$show"
 show=""
 stop_av_recording
 grep -E '^clock_gap_ms=' "$work/stats.txt" | sed 's/^/desktop_sync: --stats: /'
+underruns=$(pulse_underruns_between "$launched" "$quit")
+counted=$(sed -n 's/^clock_gap_ms=.* underruns=//p' "$work/stats.txt")
+note "the sound server saw the show's stream run dry $underruns times; the show counted ${counted:-none}"
+# On a quiet machine the sound must never break up, by the server's count
+# and by the show's own.
+if [ "$mode" = whole ] && [ "$underruns" != 0 -o "${counted:-x}" != 0 ]; then
+  note "FAILED: underruns on a quiet machine"
+  fail=1
+fi
 
 # The 9300 flash anchors the search for the others (av_offsets.bash).
 if ! bash "$here/av_offsets.bash" "$work/show.nut" $cues > "$work/offsets.txt"; then

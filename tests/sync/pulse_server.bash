@@ -10,6 +10,12 @@
 #                           (its monitor source, for ffmpeg -f pulse -i).
 #                           Returns 1 if the daemon does not answer in 10 s.
 #   stop_pulse_server       ends that daemon and removes its folder.
+#   pulse_underruns_between FROM TO
+#                           prints how many times a client's stream ran dry
+#                           between FROM and TO (date +%s.%N), as the daemon
+#                           itself saw it: its debug log's "Implicit underrun"
+#                           lines. A stream that ends (a player quits) runs
+#                           dry too, hence the window.
 #
 # Nothing else is touched: the daemon's socket, state and cookie live in a
 # fresh temporary folder, and its process id is the one this shell started.
@@ -23,11 +29,12 @@ start_pulse_server() {
   export PULSE_SERVER=unix:$pulse_dir/native
   # HOME only for the daemon: its cookie and configuration stay in the folder.
   HOME=$pulse_dir pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-    --disable-shm=yes --log-target=file:"$pulse_dir/log" \
+    --disable-shm=yes --log-target=file:"$pulse_dir/log" --log-level=debug --log-time=1 \
     -L "module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1" \
     -L "module-null-sink sink_name=$pulse_sink rate=44100 channels=2" \
     -L "module-always-sink" >/dev/null 2>&1 &
   pulse_pid=$!
+  pulse_started=$(date +%s.%N) # the log's times count from about here
   local _
   for _ in $(seq 100); do
     pactl info >/dev/null 2>&1 && break
@@ -40,4 +47,13 @@ stop_pulse_server() {
   if [ -n "${pulse_pid:-}" ]; then kill "$pulse_pid" 2>/dev/null; wait "$pulse_pid" 2>/dev/null || true; fi
   if [ -n "${pulse_dir:-}" ]; then rm -rf "$pulse_dir"; fi
   pulse_pid="" pulse_dir=""
+}
+
+pulse_underruns_between() {
+  awk -v from="$1" -v to="$2" -v started="$pulse_started" '
+    /Implicit underrun of/ {
+      t = $0; sub(/^\( */, "", t); sub(/\|.*/, "", t)
+      if (started + t >= from + 0 && started + t < to + 0) n++
+    }
+    END { print n + 0 }' "$pulse_dir/log"
 }
