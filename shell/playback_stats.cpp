@@ -54,8 +54,8 @@ std::string SlotStatsLine(int slot, const std::vector<double>& intervalsMs, doub
 std::string SoundClockLine(const SoundClockFigures& f)
 {
     char line[160];
-    std::snprintf(line, sizeof line, "clock_gap_ms=%.1f realigned=%lld stalls=%lld underruns=%lld",
-        f.LargestGapMs, (long long)f.Realigned, (long long)f.Stalls, (long long)f.Underruns);
+    std::snprintf(line, sizeof line, "clock_gap_ms=%.1f realigned=%lld stalls=%lld underruns=%lld", f.LargestGapMs,
+        (long long)f.Realigned, (long long)f.Stalls, (long long)f.Underruns);
     return line;
 }
 
