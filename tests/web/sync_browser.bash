@@ -31,6 +31,7 @@ done
 . "$sync/av_record.bash"
 work=$(mktemp -d)
 cleanup() {
+  set +e # a killed server's status is not the test's
   stop_av_recording
   stop_pulse_server
   stop_x_server
