@@ -47,7 +47,9 @@ echo "calibrations_ms=$calibrations calibration_ms=$calibration"
 measure() {
   local status=0 line offset
   start_av_recording "$work/show.nut"
-  node "$here/sync_drive.mjs" "$dist" "$browser" || status=1
+  # A showing takes about 80 s; a driver that hangs (Firefox once stopped
+  # answering before the stop) is a missed showing, not the whole test.
+  timeout --kill-after=10 240 node "$here/sync_drive.mjs" "$dist" "$browser" || status=1
   stop_av_recording
   bash "$sync/av_offsets.bash" "$work/show.nut" 23700 27600 53900 > "$work/offsets.txt" || status=1
   cat "$work/offsets.txt"
