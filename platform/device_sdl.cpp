@@ -574,6 +574,14 @@ static double LastHeardMs = 0;       // show thread: the sound clock never goes 
 static int64_t Underruns = 0;        // runs of callbacks that came after the output had played all it had
 static bool CallbackLate = false;    // the last callback was one of them
 
+// The median of the first n of the callbacks' origins, from a copy the
+// caller owns (the reports themselves stay in callback order).
+static double MedianOrigin(double* copy, int n)
+{
+    std::nth_element(copy, copy + n / 2, copy + n);
+    return copy[n / 2];
+}
+
 // A callback normally comes as the output makes room for one buffer; one
 // that comes more than a buffer later than the median callback says the
 // output played everything it held first and ran dry. A run of late
@@ -585,8 +593,7 @@ static void NoteLateCallback(double now)
         return;
     double origins[ReportsKept];
     std::copy(OriginMs, OriginMs + n, origins);
-    std::nth_element(origins, origins + n / 2, origins + n);
-    double due = origins[n / 2] + double(MixedFrames) * 1000.0 / AudioRate;
+    double due = MedianOrigin(origins, n) + double(MixedFrames) * 1000.0 / AudioRate;
     bool late = now - due > double(LatencyFrames) * 1000.0 / AudioRate;
     if (late && !CallbackLate)
         ++Underruns;
@@ -654,9 +661,9 @@ double DeviceAudioHeardMs()
     }
     if (n == 0)
         return LastHeardMs;
-    std::nth_element(origins, origins + n / 2, origins + n);
+    double origin = MedianOrigin(origins, n);
     double latencyMs = double(LatencyFrames) * 1000.0 / AudioRate - ShownLatencyMs;
-    double heard = PreciseMillis() - origins[n / 2] - latencyMs;
+    double heard = PreciseMillis() - origin - latencyMs;
     heard = std::min(heard, double(delivered) * 1000.0 / AudioRate - latencyMs);
     LastHeardMs = std::max(LastHeardMs, heard);
     return LastHeardMs;

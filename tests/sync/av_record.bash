@@ -12,7 +12,9 @@
 #       $pulse_monitor (from pulse_server.bash; PULSE_SERVER must be set).
 #       Waits until both inputs deliver, then returns; sets av_record_pid.
 #   stop_av_recording
-#       Ends the recording (SIGINT: ffmpeg finishes the file) and waits.
+#       Ends the recording (SIGINT: ffmpeg finishes the file) and waits;
+#       it also ends a recorder of the caller's own that set av_record_pid
+#       and av_record_log (see wait_for_recording).
 #   calibrate_pipeline WORKDIR
 #       Sets calibration (ms) to the median of three calibrations
 #       (calibrate.bash) and calibrations to all three; false when none
@@ -32,12 +34,19 @@ start_av_recording() {
     -copyts -map 0:v -map 1:a -c:v rawvideo -pix_fmt bgr0 -c:a pcm_s16le "$file" 2>"$file.log" &
   av_record_pid=$!
   # Both inputs run once ffmpeg reports progress with some output time.
+  wait_for_recording
+  sleep 0.5
+}
+
+# True once the recorder started with av_record_pid reports progress with
+# some output time in av_record_log, false after 10 s.
+wait_for_recording() {
   local _
   for _ in $(seq 100); do
-    grep -q '^out_time_us=[1-9]' "$av_record_log" 2>/dev/null && break
+    grep -q '^out_time_us=[1-9]' "$av_record_log" 2>/dev/null && return 0
     sleep 0.1
   done
-  sleep 0.5
+  return 1
 }
 
 stop_av_recording() {

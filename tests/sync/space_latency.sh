@@ -28,6 +28,7 @@ work=$(mktemp -d)
 check_name=space_latency
 . "$here/../desktop/helpers.bash"
 . "$here/pulse_server.bash"
+. "$here/av_record.bash"
 
 # The sleeps between releases add up to whole seconds, 60 of the show's
 # frames, and xdotool's own time varies little: the releases would meet the
@@ -57,7 +58,7 @@ schedule=(
 
 cleanup() {
   [ -n "${show:-}" ] && kill "$show" 2>/dev/null
-  stop_screen_recording
+  stop_av_recording
   stop_pulse_server
   stop_x_server
   [ -n "${QUILLMOOR_KEEP:-}" ] && mkdir -p "$QUILLMOOR_KEEP" && cp "$work"/* "$QUILLMOOR_KEEP"/
@@ -69,24 +70,13 @@ cleanup() {
 # keeps the grab's own wall-clock stamps; passthrough keeps one frame per
 # grab instead of the constant rate ffmpeg would pad or thin to.
 start_screen_recording() {
-  local log=$work/record.progress
-  ffmpeg -nostdin -y -loglevel error -progress "$log" \
+  av_record_log=$work/record.progress
+  ffmpeg -nostdin -y -loglevel error -progress "$av_record_log" \
     -thread_queue_size 1024 -f x11grab -framerate 120 -draw_mouse 0 -i "$DISPLAY" \
     -copyts -fps_mode passthrough -vf scale=160:120:flags=area,format=gray \
     -c:v rawvideo -f nut "$1" 2>"$work/record.err" &
-  record_pid=$!
-  for _ in $(seq 100); do
-    grep -q '^out_time_us=[1-9]' "$log" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-stop_screen_recording() {
-  [ -n "${record_pid:-}" ] || return 0
-  kill -INT "$record_pid" 2>/dev/null
-  wait "$record_pid" 2>/dev/null
-  record_pid=""
+  av_record_pid=$!
+  wait_for_recording
 }
 
 # Per grab of the recording: "SECONDS YMIN YMAX YDIF" (wall clock; darkest
@@ -183,7 +173,7 @@ sleep 0.3
 # Two showings: the median of some twenty releases moves by a few ms from
 # run to run, well inside the 17 ms of a frame.
 for showing in 1 2; do play_show $showing || exit 1; done
-stop_screen_recording
+stop_av_recording
 
 grab_figures "$work/screen.nut" >"$work/grabs"
 while read -r before after colour; do
