@@ -4,14 +4,16 @@
 # av_record.bash (tests/sync/). Not a test by itself: the sync tests and the
 # browser's sync test call it.
 #
-# usage: av_offsets.bash RECORDING CUE_MS...     the show's flashes
-#        av_offsets.bash --every RECORDING       every flash (the calibration clip)
+# usage: av_offsets.bash [--after S] RECORDING CUE_MS...   the show's flashes
+#        av_offsets.bash --every RECORDING                 every flash (the calibration clip)
 #
 # Picture: the patch's mean luma per grabbed frame; a flash is a run of white
 # (luma over 200) lasting at least 40 ms, its time the first white frame's
 # timestamp. The show's strobes last one frame and the intro's white screen
-# seconds, so neither is taken for a cue. The first flash of 60..300 ms is
-# the cue 9300; each later cue is the first flash that starts no earlier than
+# seconds, so neither is taken for a cue. The first flash of 60..300 ms
+# (after S, in the recording's wall-clock seconds, with --after: the moment
+# the show started; a browser's window paints white before its page) is the
+# cue 9300; each later cue is the first flash that starts no earlier than
 # 200 ms before the previous cue's flash plus the cues' distance (the show's
 # clock may wait, as in a stop, but never runs ahead). CUE_MS must be
 # ascending flash cues of the show at or after 9300.
@@ -20,13 +22,17 @@
 # within 400 ms of the flash with the largest rise of the next 5 ms over the
 # 40 ms before.
 #
+# AV_EXPLAIN=1 also prints each hit's three largest rises to standard error
+# (nearest_hit.awk), for a figure that looks wrong.
+#
 # Output, one line per cue (or flash):
 #   cue=MS picture_s=S sound_s=S offset_ms=X
 # with S in the recording's wall-clock seconds and X = sound - picture
 # (positive: the sound comes late). Exit 1 when a cue's flash is not found.
 set -eu
-every=0
+every=0 after=0
 if [ "${1:-}" = --every ]; then every=1; shift; fi
+if [ "${1:-}" = --after ]; then after=$2; shift 2; fi
 rec=${1:?recording}
 shift
 work=$(mktemp -d)
@@ -55,17 +61,17 @@ awk '$2 > 200 && !w {s = $1; w = 1} $2 <= 200 && w {printf "%.6f %.6f\n", s, $1 
 if [ "$every" = 1 ]; then
   awk '{print NR, $1}' "$work/runs" > "$work/flashes"
 else
-  awk -v cues="$*" 'BEGIN {n = split(cues, c, " "); k = 0; prev = -1}
-    { start[NR] = $1; len[NR] = $2 }
+  awk -v cues="$*" -v after="$after" 'BEGIN {n = split(cues, c, " "); k = 0; prev = -1}
+    $1 >= after + 0 { runs++; start[runs] = $1; len[runs] = $2 }
     END {
-      for (i = 1; i <= NR && prev < 0; i++)
+      for (i = 1; i <= runs && prev < 0; i++)
         if (len[i] >= 0.060 && len[i] <= 0.300) { prev = start[i]; at = i }
       if (prev < 0) exit 1
       pc = 9300
       for (j = 1; j <= n; j++) {
         want = prev + (c[j] - pc) / 1000 - 0.200
-        for (i = at; i <= NR && start[i] < want; i++) ;
-        if (i > NR) exit 1
+        for (i = at; i <= runs && start[i] < want; i++) ;
+        if (i > runs) exit 1
         print c[j], start[i]; prev = start[i]; pc = c[j]; at = i
       }
     }' "$work/runs" > "$work/flashes" || { echo "av_offsets: a cue's flash was not found" >&2; exit 1; }
@@ -73,5 +79,5 @@ fi
 
 # The hit nearest each flash; one pass over the sound per flash is cheap.
 while read -r cue picture; do
-  awk -v p="$picture" -v cue="$cue" -f "$(dirname "$0")/nearest_hit.awk" "$work/a"
+  awk -v p="$picture" -v cue="$cue" -v explain="${AV_EXPLAIN:-0}" -f "$(dirname "$0")/nearest_hit.awk" "$work/a"
 done < "$work/flashes"

@@ -11,8 +11,11 @@
 #
 # usage: desktop_sync.sh BUILD [whole]
 #   whole: no stop and no load; every flash cue over the whole show, within
-#   +-30 ms (whole_show_sync.sh; it needs a quiet machine, which the sync
-#   tests, run one at a time, have).
+#   +-30 ms, and the sound server never ran dry of the show's sound
+#   (whole_show_sync.sh; it needs a quiet machine, which the sync tests, run
+#   one at a time, have). Whether it was quiet is measured too: when other
+#   processes took more than a quarter of a core in any second, underruns are
+#   reported and not held against the show.
 set -u
 build=${1:?build dir}
 mode=${2:-stopped}
@@ -24,9 +27,11 @@ note() { echo "desktop_sync: $*"; }
 . "$here/../desktop/x_server.bash"
 . "$here/pulse_server.bash"
 . "$here/av_record.bash"
+. "$here/quiet_watch.bash"
 cleanup() {
   [ ${#busy[@]} -gt 0 ] && kill "${busy[@]}" 2>/dev/null
   [ -n "${show:-}" ] && kill -CONT "$show" 2>/dev/null && kill "$show" 2>/dev/null
+  stop_quiet_watch
   stop_av_recording
   stop_pulse_server
   stop_x_server
@@ -53,7 +58,9 @@ find_window 30 >/dev/null || { note "FAILED: no window"; exit 1; }
 sleep 1
 xdotool key space # the disk intro
 sleep 0.5
+started=$(date +%s.%N)
 xdotool key space # the loading phase: the show starts
+start_quiet_watch "$show" "$x_server" "$pulse_pid" "$av_record_pid"
 if [ "$mode" != whole ]; then
   sleep 5
   kill -STOP "$show"
@@ -65,6 +72,7 @@ sleep "$length"
 [ ${#busy[@]} -gt 0 ] && kill "${busy[@]}" 2>/dev/null
 busy=()
 quit=$(date +%s.%N)
+stop_quiet_watch
 xdotool key Escape
 for _ in $(seq 100); do kill -0 "$show" 2>/dev/null || break; sleep 0.1; done
 wait "$show"
@@ -73,13 +81,21 @@ stop_av_recording
 grep -E '^clock_gap_ms=' "$work/stats.txt" | sed 's/^/desktop_sync: --stats: /'
 underruns=$(pulse_underruns_between "$launched" "$quit")
 counted=$(sed -n 's/^clock_gap_ms=.* underruns=//p' "$work/stats.txt")
-# Reported, not yet a condition: on a quiet machine the server has seen
-# none in one whole show and two in another, which the show's own count
-# (late callbacks) missed.
+# The show counts callbacks that came too late; the server also sees its
+# own lateness, so its count is the one that holds.
 note "the sound server saw the show's stream run dry $underruns times; the show counted ${counted:-none}"
+note "the busiest second of other processes took $busiest_other% of a core"
+if [ "$mode" = whole ] && [ "$underruns" -gt 0 ]; then
+  if [ "$busiest_other" -le 25 ]; then
+    note "FAILED: the sound ran dry on a quiet machine"
+    fail=1
+  else
+    note "the machine was not quiet: the underruns are not held against the show"
+  fi
+fi
 
 # The 9300 flash anchors the search for the others (av_offsets.bash).
-if ! bash "$here/av_offsets.bash" "$work/show.nut" $cues > "$work/offsets.txt"; then
+if ! bash "$here/av_offsets.bash" --after "$started" "$work/show.nut" $cues > "$work/offsets.txt"; then
   note "FAILED: the flashes were not all found in the recording"
   exit 1
 fi

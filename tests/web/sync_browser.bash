@@ -2,7 +2,8 @@
 # Run with bash: bash tests/web/sync_browser.bash BUILD [chromium|firefox]. The
 # tests tests/sync/chromium_sync.sh and firefox_sync.sh call it; it lives here,
 # beside the node packages its driver needs.
-# SYNC_QUIET=1 measures without the stop and the busy loops.
+# SYNC_QUIET=1 measures without the stop and the busy loops; SYNC_KEEP=DIR
+# keeps each showing's recording there (showing-N.nut).
 #
 # The browser build's picture and sound on one clock, measured from what a
 # viewer sees and hears: headful Chromium (or Firefox ESR) full screen on a
@@ -49,9 +50,13 @@ measure() {
   start_av_recording "$work/show.nut"
   # A showing takes about 80 s; a driver that hangs (Firefox once stopped
   # answering before the stop) is a missed showing, not the whole test.
-  timeout --kill-after=10 240 node "$here/sync_drive.mjs" "$dist" "$browser" || status=1
+  timeout --kill-after=10 240 node "$here/sync_drive.mjs" "$dist" "$browser" > "$work/drive.log" 2>&1 || status=1
+  cat "$work/drive.log"
+  local started
+  started=$(sed -n 's/^show_started_s=//p' "$work/drive.log")
   stop_av_recording
-  bash "$sync/av_offsets.bash" "$work/show.nut" 23700 27600 53900 > "$work/offsets.txt" || status=1
+  if [ -n "${SYNC_KEEP:-}" ]; then cp "$work/show.nut" "$SYNC_KEEP/showing-$attempt.nut"; fi
+  bash "$sync/av_offsets.bash" --after "${started:-0}" "$work/show.nut" 23700 27600 53900 > "$work/offsets.txt" || status=1
   cat "$work/offsets.txt"
   while read -r line; do
     offset=${line##*offset_ms=}
@@ -63,6 +68,9 @@ measure() {
     fi
   done < "$work/offsets.txt"
   [ "$(wc -l < "$work/offsets.txt")" -eq 3 ] || { echo "FAIL: $(wc -l < "$work/offsets.txt") cues measured"; status=1; }
+  if [ $status -ne 0 ]; then # which onsets the hits could have been
+    AV_EXPLAIN=1 bash "$sync/av_offsets.bash" --after "${started:-0}" "$work/show.nut" 23700 27600 53900 2>&1 >/dev/null || true
+  fi
   return $status
 }
 

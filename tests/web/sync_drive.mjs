@@ -80,6 +80,9 @@ async function main() {
     await waitFor(d, 'the first frame', () => window.quillmoorStatus.frames > 10, null, 30000);
     await page.keyboard.press('Space'); // the disk intro
     await sleep(800);
+    // The recording's clock is the wall clock: flashes before this moment
+    // (the browser's window paints white before the page) are not the show's.
+    console.log(`show_started_s=${Date.now() / 1000}`);
     await page.keyboard.press('Space'); // the loading phase: the show starts
     const showStart = await page.evaluate(() => QuillmoorAudio.heardMs());
     await sleep(5000);
