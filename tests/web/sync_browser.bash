@@ -44,17 +44,22 @@ start_pulse_server
 export pulse_monitor
 calibrate_pipeline "$work" || { echo "FAIL: no calibration"; exit 1; }
 echo "calibrations_ms=$calibrations calibration_ms=$calibration"
-# One showing, measured: status 0 when all three cues are within 50 ms.
+# One showing, measured: status 0 when all three cues are within 50 ms, 1
+# when one is not, 2 when the browser stopped answering its driver and
+# nothing was measured.
 measure() {
-  local status=0 line offset
+  local status=0 line offset drive=0 started
   start_av_recording "$work/show.nut"
-  # A showing takes about 80 s; a driver that hangs (Firefox once stopped
-  # answering before the stop) is a missed showing, not the whole test.
-  timeout --kill-after=10 240 node "$here/sync_drive.mjs" "$dist" "$browser" > "$work/drive.log" 2>&1 || status=1
+  # A showing takes about 80 s.
+  timeout --kill-after=10 240 node "$here/sync_drive.mjs" "$dist" "$browser" > "$work/drive.log" 2>&1 || drive=$?
   cat "$work/drive.log"
-  local started
-  started=$(sed -n 's/^show_started_s=//p' "$work/drive.log")
   stop_av_recording
+  case $drive in
+    0) ;;
+    3 | 124 | 137) echo "the browser stopped answering its driver (status $drive)"; return 2 ;;
+    *) status=1 ;;
+  esac
+  started=$(sed -n 's/^show_started_s=//p' "$work/drive.log")
   if [ -n "${SYNC_KEEP:-}" ]; then cp "$work/show.nut" "$SYNC_KEEP/showing-$attempt.nut"; fi
   bash "$sync/av_offsets.bash" --after "${started:-0}" "$work/show.nut" 23700 27600 53900 > "$work/offsets.txt" || status=1
   cat "$work/offsets.txt"
@@ -74,13 +79,16 @@ measure() {
   return $status
 }
 
-# A second showing when the first misses: in one Chromium run of six a
-# single cue came out at +142 ms while its two neighbours were within 10,
-# and which of the recording's onsets was taken for that hit is not yet
-# known. Both showings' figures are printed.
-status=1
+# The figures of the first measured showing stand. Only a browser that stops
+# answering its driver (Firefox once did, before the stop, for good) gets a
+# second showing: that is the remote-control link failing, and nothing was
+# measured.
 for attempt in 1 2; do
   echo "showing $attempt"
-  if measure; then status=0; break; fi
+  status=0
+  measure || status=$?
+  [ $status -eq 2 ] || break
 done
-exit $status
+if [ $status -eq 2 ]; then echo "FAIL: the browser stopped answering its driver in both showings"; fi
+[ $status -eq 0 ] && exit 0
+exit 1

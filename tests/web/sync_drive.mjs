@@ -59,7 +59,7 @@ async function launch(profile) {
   }
   const browser = await puppeteer.launch({
     browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: false, userDataDir: profile,
-    defaultViewport: null, args: ['--kiosk', '--width=640', '--height=480'],
+    defaultViewport: null, args: ['--kiosk', '--width=640', '--height=480'], protocolTimeout: 60000,
     extraPrefsFirefox: { 'media.autoplay.default': 0, 'full-screen-api.allow-trusted-requests-only': false },
   });
   const page = (await browser.pages())[0] || await browser.newPage();
@@ -121,7 +121,9 @@ async function main() {
   }
 }
 
+// Status 3: the browser stopped answering (a remote call timed out), which
+// the caller tells apart from a show that failed.
 main().catch(e => {
   console.error(e.message);
-  process.exit(1);
+  process.exit(/timed out/i.test(e.message) ? 3 : 1);
 });
