@@ -4,8 +4,10 @@
 # av_record.bash (tests/sync/). Not a test by itself: the sync tests and the
 # browser's sync test call it.
 #
-# usage: av_offsets.bash [--after S] RECORDING CUE_MS...   the show's flashes
-#        av_offsets.bash --every RECORDING                 every flash (the calibration clip)
+# usage: av_offsets.bash [--after S] [--before S] RECORDING CUE_MS...   the show's flashes
+#        av_offsets.bash --every [--after S] [--before S] RECORDING       every flash (the calibration clip)
+# Flashes that start before --after or from --before on (the recording's
+# wall-clock seconds) are left out.
 #
 # Picture: the patch's mean luma per grabbed frame; a flash is a run of white
 # (luma over 200) lasting at least 40 ms, its time the first white frame's
@@ -30,9 +32,15 @@
 # with S in the recording's wall-clock seconds and X = sound - picture
 # (positive: the sound comes late). Exit 1 when a cue's flash is not found.
 set -eu
-every=0 after=0
-if [ "${1:-}" = --every ]; then every=1; shift; fi
-if [ "${1:-}" = --after ]; then after=$2; shift 2; fi
+every=0 after=0 before=1e18
+while :; do
+  case ${1:-} in
+    --every) every=1; shift ;;
+    --after) after=$2; shift 2 ;;
+    --before) before=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 rec=${1:?recording}
 shift
 work=$(mktemp -d)
@@ -55,14 +63,15 @@ awk -v tb="$abase" 'BEGIN {split(tb, q, "/")} /^frame:/{split($2, a, ":"); t = a
 
 # Flash runs: "start length" per run of white frames.
 awk '$2 > 200 && !w {s = $1; w = 1} $2 <= 200 && w {printf "%.6f %.6f\n", s, $1 - s; w = 0}
-     END {if (w) printf "%.6f %.6f\n", s, 1e9}' "$work/v" | awk '$2 >= 0.040' > "$work/runs"
+     END {if (w) printf "%.6f %.6f\n", s, 1e9}' "$work/v" |
+  awk -v after="$after" -v before="$before" '$2 >= 0.040 && $1 >= after + 0 && $1 < before + 0' > "$work/runs"
 
 # The flashes to measure: "cue picture_s".
 if [ "$every" = 1 ]; then
   awk '{print NR, $1}' "$work/runs" > "$work/flashes"
 else
-  awk -v cues="$*" -v after="$after" 'BEGIN {n = split(cues, c, " "); k = 0; prev = -1}
-    $1 >= after + 0 { runs++; start[runs] = $1; len[runs] = $2 }
+  awk -v cues="$*" 'BEGIN {n = split(cues, c, " "); k = 0; prev = -1}
+    { runs++; start[runs] = $1; len[runs] = $2 }
     END {
       for (i = 1; i <= runs && prev < 0; i++)
         if (len[i] >= 0.060 && len[i] <= 0.300) { prev = start[i]; at = i }

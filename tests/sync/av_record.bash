@@ -15,11 +15,20 @@
 #       Ends the recording (SIGINT: ffmpeg finishes the file) and waits;
 #       it also ends a recorder of the caller's own that set av_record_pid
 #       and av_record_log (see wait_for_recording).
-#   calibrate_pipeline WORKDIR
-#       Sets calibration (ms) to the median of three calibrations
-#       (calibrate.bash) and calibrations to all three; false when none
-#       measured. One clip is not enough: ffplay's own sync, which a
-#       calibration includes, lands 20 ms either way from run to run.
+#   play_calibration WORKDIR
+#       While a recording runs: plays a clip whose flashes and clicks
+#       coincide (a white screen and an 880 Hz burst starting together, nine
+#       times a second apart) with ffplay, and sets calibration_end (date
+#       +%s.%N) once it is over. Play it in the recording that measures the
+#       show: ffmpeg's pulse input sets its timestamps' offset when it opens,
+#       and it differs by up to 30 ms from one recording to the next.
+#   read_calibration RECORDING
+#       Sets calibration (ms) to the median sound minus picture of the
+#       clip's flashes in RECORDING (those before calibration_end), the
+#       pipeline's own offset (the grab's and the monitor's timestamps, and
+#       ffplay's sync), which a measurement of the show is corrected by; and
+#       calibration_spread (ms) to their interquartile range. False when
+#       fewer than three flashes were measured.
 #
 # tests/sync/av_offsets.bash reads the file.
 start_av_recording() {
@@ -59,14 +68,25 @@ stop_av_recording() {
 
 av_record_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-calibrate_pipeline() {
-  local work=$1 values=() c _
-  for _ in 1 2 3; do
-    bash "$av_record_dir/calibrate.bash" "$work" > "$work/calibration.log" 2>&1 || continue
-    c=$(sed -n 's/^calibration_ms=//p' "$work/calibration.log")
-    if [ -n "$c" ]; then values+=("$c"); fi
-  done
-  [ ${#values[@]} -gt 0 ] || return 1
-  calibrations="${values[*]}"
-  calibration=$(printf '%s\n' "${values[@]}" | sort -g | sed -n "$(( (${#values[@]} + 1) / 2 ))p")
+play_calibration() {
+  local clip=$1/calibration.mkv
+  [ -e "$clip" ] || ffmpeg -v error -y \
+    -f lavfi -i "color=c=black:s=640x480:r=60:d=11,drawbox=x=0:y=0:w=iw:h=ih:c=white:t=fill:enable='gte(t,1)*lt(t,10)*lt(mod(t,1),0.1)'" \
+    -f lavfi -i "aevalsrc='0.7*sin(2*PI*880*t)*gte(t,1)*lt(t,10)*lt(mod(t,1),0.03)|0.7*sin(2*PI*880*t)*gte(t,1)*lt(t,10)*lt(mod(t,1),0.03)':s=44100:d=11" \
+    -c:v ffv1 -c:a pcm_s16le "$clip"
+  SDL_AUDIODRIVER=pulseaudio ffplay -v error -fs -autoexit -nostats "$clip" </dev/null >/dev/null 2>&1
+  sleep 0.3
+  calibration_end=$(date +%s.%N)
+}
+
+read_calibration() {
+  local sorted n q1 q3
+  sorted=$(bash "$av_record_dir/av_offsets.bash" --every --before "$calibration_end" "$1" |
+    awk -F'offset_ms=' '$2 != "none" {print $2}' | sort -g)
+  n=$(grep -c . <<<"$sorted" || true)
+  [ "$n" -ge 3 ] || return 1
+  calibration=$(sed -n "$(((n + 1) / 2))p" <<<"$sorted")
+  q1=$(sed -n "$(((n + 3) / 4))p" <<<"$sorted")
+  q3=$(sed -n "$(((3 * n + 3) / 4))p" <<<"$sorted")
+  calibration_spread=$(awk -v a="$q1" -v b="$q3" 'BEGIN{printf "%.1f", b - a}')
 }

@@ -6,7 +6,8 @@
 # calibrated first with a clip whose flash and click coincide. Both intros
 # are skipped with Space; at show time 5 s the show is stopped (SIGSTOP) for
 # 3 s, and two busy loops run from then on. Sound minus picture at the
-# flashes 23700, 27600 and 53900, less the calibration, must lie within
+# flashes 23700, 27600 and 53900, less the calibration (a clip played in the
+# same recording first), must lie within
 # +-50 ms.
 #
 # usage: desktop_sync.sh BUILD [whole]
@@ -41,8 +42,6 @@ trap cleanup EXIT
 start_x_server 640x480
 start_pulse_server || { note "FAILED: the PulseAudio daemon did not start"; exit 1; }
 
-calibrate_pipeline "$work" || { note "FAILED: no calibration"; exit 1; }
-note "pipeline calibrations: $calibrations ms; used: $calibration ms"
 
 if [ "$mode" = whole ]; then
   cues="9300 23700 27600 53900 97500 163300 183000" limit=30 length=190
@@ -51,6 +50,7 @@ else
 fi
 
 start_av_recording "$work/show.nut"
+play_calibration "$work"
 launched=$(date +%s.%N)
 SDL_AUDIODRIVER=pulseaudio "$build/quillmoor" --stats >"$work/stats.txt" 2>"$work/show.err" &
 show=$!
@@ -94,6 +94,8 @@ if [ "$mode" = whole ] && [ "$underruns" -gt 0 ]; then
   fi
 fi
 
+read_calibration "$work/show.nut" || { note "FAILED: no calibration"; exit 1; }
+note "pipeline calibration: $calibration ms (spread $calibration_spread ms)"
 # The 9300 flash anchors the search for the others (av_offsets.bash).
 if ! bash "$here/av_offsets.bash" --after "$started" "$work/show.nut" $cues > "$work/offsets.txt"; then
   note "FAILED: the flashes were not all found in the recording"

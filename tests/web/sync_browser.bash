@@ -11,7 +11,8 @@
 # ffmpeg (tests/sync/). The page's process is stopped for 3 s at show time 5 s and
 # two busy loops run from then on; at the 23700, 27600 and 53900 flashes the
 # sound must come within 50 ms of the picture, after taking off the
-# recording pipeline's own offset (the median of three calibration clips).
+# recording pipeline's own offset (a calibration clip played in the same
+# recording first).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 browser=${2:-chromium}
@@ -42,14 +43,13 @@ trap cleanup EXIT
 start_x_server 640x480
 start_pulse_server
 export pulse_monitor
-calibrate_pipeline "$work" || { echo "FAIL: no calibration"; exit 1; }
-echo "calibrations_ms=$calibrations calibration_ms=$calibration"
 # One showing, measured: status 0 when all three cues are within 50 ms, 1
 # when one is not, 2 when the browser stopped answering its driver and
 # nothing was measured.
 measure() {
   local status=0 line offset drive=0 started
   start_av_recording "$work/show.nut"
+  play_calibration "$work"
   # A showing takes about 80 s.
   timeout --kill-after=10 240 node "$here/sync_drive.mjs" "$dist" "$browser" > "$work/drive.log" 2>&1 || drive=$?
   cat "$work/drive.log"
@@ -60,6 +60,8 @@ measure() {
     *) status=1 ;;
   esac
   started=$(sed -n 's/^show_started_s=//p' "$work/drive.log")
+  read_calibration "$work/show.nut" || { echo "FAIL: no calibration"; return 1; }
+  echo "calibration_ms=$calibration calibration_spread_ms=$calibration_spread"
   if [ -n "${SYNC_KEEP:-}" ]; then cp "$work/show.nut" "$SYNC_KEEP/showing-$attempt.nut"; fi
   bash "$sync/av_offsets.bash" --after "${started:-0}" "$work/show.nut" 23700 27600 53900 > "$work/offsets.txt" || status=1
   cat "$work/offsets.txt"
