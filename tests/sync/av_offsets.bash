@@ -12,13 +12,12 @@
 # Picture: the patch's mean luma per grabbed frame; a flash is a run of white
 # (luma over 200) lasting at least 40 ms, its time the first white frame's
 # timestamp. The show's strobes last one frame and the intro's white screen
-# seconds, so neither is taken for a cue. The first flash of 60..300 ms
-# (after S, in the recording's wall-clock seconds, with --after: the moment
-# the show started; a browser's window paints white before its page) is the
-# cue 9300; each later cue is the first flash that starts no earlier than
-# 200 ms before the previous cue's flash plus the cues' distance (the show's
-# clock may wait, as in a stop, but never runs ahead). CUE_MS must be
-# ascending flash cues of the show at or after 9300.
+# seconds, so neither is taken for a cue. The first flash of 60..300 ms is
+# the cue 9300 (pass the moment the show started as --after: a browser's
+# window paints white before its page); each later cue is the first flash
+# that starts no earlier than 200 ms before the previous cue's flash plus the
+# cues' distance (the show's clock may wait, as in a stop, but never runs
+# ahead). CUE_MS must be ascending flash cues of the show at or after 9300.
 #
 # Sound: the mean square of 1 ms chunks of the mono mix; the hit is the chunk
 # within 400 ms of the flash with the largest rise of the next 5 ms over the

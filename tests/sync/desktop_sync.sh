@@ -3,11 +3,11 @@
 # machine, measured from the real output as a viewer gets it: Xvfb, a
 # PulseAudio daemon of our own with a null sink, and one ffmpeg recording
 # the screen and the sink's monitor (tests/sync/*.bash). The pipeline is
-# calibrated first with a clip whose flash and click coincide. Both intros
+# calibrated with a clip whose flash and click coincide, played in the same
+# recording before the show (tests/sync/av_record.bash). Both intros
 # are skipped with Space; at show time 5 s the show is stopped (SIGSTOP) for
 # 3 s, and two busy loops run from then on. Sound minus picture at the
-# flashes 23700, 27600 and 53900, less the calibration (a clip played in the
-# same recording first), must lie within
+# flashes 23700, 27600 and 53900, less the calibration, must lie within
 # +-50 ms.
 #
 # usage: desktop_sync.sh BUILD [whole]
@@ -41,7 +41,6 @@ cleanup() {
 trap cleanup EXIT
 start_x_server 640x480
 start_pulse_server || { note "FAILED: the PulseAudio daemon did not start"; exit 1; }
-
 
 if [ "$mode" = whole ]; then
   cues="9300 23700 27600 53900 97500 163300 183000" limit=30 length=190

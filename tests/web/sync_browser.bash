@@ -63,7 +63,9 @@ measure() {
   read_calibration "$work/show.nut" || { echo "FAIL: no calibration"; return 1; }
   echo "calibration_ms=$calibration calibration_spread_ms=$calibration_spread"
   if [ -n "${SYNC_KEEP:-}" ]; then cp "$work/show.nut" "$SYNC_KEEP/showing-$attempt.nut"; fi
-  bash "$sync/av_offsets.bash" --after "${started:-0}" "$work/show.nut" 23700 27600 53900 > "$work/offsets.txt" || status=1
+  # The candidates each hit was chosen from go aside, shown only for a miss.
+  AV_EXPLAIN=1 bash "$sync/av_offsets.bash" --after "${started:-0}" "$work/show.nut" 23700 27600 53900 \
+    > "$work/offsets.txt" 2> "$work/explain.txt" || status=1
   cat "$work/offsets.txt"
   while read -r line; do
     offset=${line##*offset_ms=}
@@ -75,9 +77,7 @@ measure() {
     fi
   done < "$work/offsets.txt"
   [ "$(wc -l < "$work/offsets.txt")" -eq 3 ] || { echo "FAIL: $(wc -l < "$work/offsets.txt") cues measured"; status=1; }
-  if [ $status -ne 0 ]; then # which onsets the hits could have been
-    AV_EXPLAIN=1 bash "$sync/av_offsets.bash" --after "${started:-0}" "$work/show.nut" 23700 27600 53900 2>&1 >/dev/null || true
-  fi
+  if [ $status -ne 0 ]; then cat "$work/explain.txt"; fi
   return $status
 }
 
@@ -92,5 +92,4 @@ for attempt in 1 2; do
   [ $status -eq 2 ] || break
 done
 if [ $status -eq 2 ]; then echo "FAIL: the browser stopped answering its driver in both showings"; fi
-[ $status -eq 0 ] && exit 0
-exit 1
+exit $((status != 0))
