@@ -12,11 +12,12 @@
 #
 # usage: desktop_sync.sh BUILD [whole]
 #   whole: no stop and no load; every flash cue over the whole show, within
-#   +-30 ms; whether the sound server ran dry of the show's sound is reported
+#   +-30 ms, and the sound server never runs dry of the show's sound
 #   (whole_show_sync.sh; it needs a quiet machine, which the sync tests, run
-#   one at a time, have). Whether it was quiet is measured too: when other
-#   processes took more than a quarter of a core in any second, underruns are
-#   reported and not held against the show.
+#   one at a time, have). Whether it was quiet is measured too: a dry spell
+#   when the machine itself stalled, or when other processes took more than a
+#   quarter of a core in any second, is reported and not held against the
+#   show.
 set -u
 build=${1:?build dir}
 mode=${2:-stopped}
@@ -59,7 +60,7 @@ xdotool key space # the disk intro
 sleep 0.5
 started=$(date +%s.%N)
 xdotool key space # the loading phase: the show starts
-start_quiet_watch "$show" "$x_server" "$pulse_pid" "$av_record_pid"
+start_quiet_watch "$build" "$show" "$x_server" "$pulse_pid" "$av_record_pid"
 if [ "$mode" != whole ]; then
   sleep 5
   kill -STOP "$show"
@@ -78,20 +79,33 @@ wait "$show"
 show=""
 stop_av_recording
 grep -E '^clock_gap_ms=' "$work/stats.txt" | sed 's/^/desktop_sync: --stats: /'
-underruns=$(pulse_underruns_between "$launched" "$quit")
+dry_at=$(pulse_underrun_times "$launched" "$quit")
+underruns=$(grep -c . <<<"$dry_at")
 counted=$(sed -n 's/^clock_gap_ms=.* underruns=//p' "$work/stats.txt")
 # The show counts callbacks that came too late; the server also sees its
 # own lateness, so its count is the one that holds.
 note "the sound server saw the show's stream run dry $underruns times; the show counted ${counted:-none}"
-note "the busiest second of other processes took $busiest_other% of a core"
-if [ "$mode" = whole ] && [ "$underruns" -gt 0 ]; then
-  if [ "$busiest_other" -le 25 ]; then
-    # Reported, not yet a condition: a fresh-clone suite saw one such
-    # underrun (late callbacks, counted by both) in eight quiet whole shows.
-    note "NOT MET: the sound ran dry on a quiet machine"
+note "the busiest second of other processes took $busiest_other% of a core; the machine held a ready thread back $stall_count times by over 5 ms, at most $longest_stall ms"
+# On a quiet machine the show's sound must never run dry. A dry spell that
+# came with a stall of the machine itself (stall-watch, quiet_watch.bash),
+# or on a machine that others kept busy, is reported and not held against
+# the show: the sound server's own threads were held back then too.
+held=0
+for t in $dry_at; do
+  at=$(awk -v t="$t" -v s="$started" 'BEGIN { printf "%.2f", t - s }')
+  stall=$(stall_near "$t")
+  if [ "$stall" != 0 ]; then
+    note "it ran dry at show time $at s, when the machine stalled for $stall ms"
+  elif [ "$busiest_other" -gt 25 ]; then
+    note "it ran dry at show time $at s, on a machine others kept busy"
   else
-    note "the machine was not quiet: the underruns are not held against the show"
+    note "it ran dry at show time $at s, on a quiet machine"
+    held=$((held + 1))
   fi
+done
+if [ "$mode" = whole ] && [ "$held" -gt 0 ]; then
+  note "FAILED: the sound ran dry on a quiet machine $held times"
+  fail=1
 fi
 
 read_calibration "$work/show.nut" || { note "FAILED: no calibration"; exit 1; }

@@ -10,12 +10,13 @@
 #                           (its monitor source, for ffmpeg -f pulse -i).
 #                           Returns 1 if the daemon does not answer in 10 s.
 #   stop_pulse_server       ends that daemon and removes its folder.
-#   pulse_underruns_between FROM TO
-#                           prints how many times a client's stream ran dry
-#                           between FROM and TO (date +%s.%N), as the daemon
-#                           itself saw it: its debug log's "Implicit underrun"
-#                           lines. A stream that ends (a player quits) runs
-#                           dry too, hence the window.
+#   pulse_underrun_times FROM TO
+#                           prints, one a line, when a client's stream ran
+#                           dry between FROM and TO (date +%s.%N, as are the
+#                           times printed), as the daemon itself saw it: its
+#                           debug log's "Implicit underrun" lines. A stream
+#                           that ends (a player quits) runs dry too, hence
+#                           the window.
 #
 # Nothing else is touched: the daemon's socket, state and cookie live in a
 # fresh temporary folder, and its process id is the one this shell started.
@@ -49,11 +50,10 @@ stop_pulse_server() {
   pulse_pid="" pulse_dir=""
 }
 
-pulse_underruns_between() {
+pulse_underrun_times() {
   awk -v from="$1" -v to="$2" -v started="$pulse_started" '
     /Implicit underrun of/ {
       t = $0; sub(/^\( */, "", t); sub(/\|.*/, "", t)
-      if (started + t >= from + 0 && started + t < to + 0) n++
-    }
-    END { print n + 0 }' "$pulse_dir/log"
+      if (started + t >= from + 0 && started + t < to + 0) printf "%.3f\n", started + t
+    }' "$pulse_dir/log"
 }
