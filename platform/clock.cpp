@@ -4,8 +4,10 @@
 // the sound clock, the sound the listener has heard: when the two drift more
 // than AlignToleranceMs apart, the picture clock is set to the sound clock,
 // forwards at once, backwards never (it then stands until the sound catches
-// up). A stalled output (an underrun, a stopped process) therefore stops the
-// picture, and a late output never leaves the music behind it.
+// up); a smaller gap is worn away by running the picture clock a little
+// faster or slower. A stalled output (an underrun, a stopped process)
+// therefore stops the picture, and a late output never leaves the music
+// behind it.
 #include <algorithm>
 #include <cmath>
 
@@ -13,13 +15,18 @@
 #include "platform/screen.h"
 #include "platform/sound.h"
 
-// Gap between picture and sound clock that is left alone: half a frame at
-// 60 Hz. Smaller gaps are the output's report jitter; larger ones are seen.
+// Gap between picture and sound clock that is not set right at once: half a
+// frame at 60 Hz. Smaller gaps are the output's report jitter; larger ones
+// are seen. A smaller gap is worn away instead, the picture clock running at
+// most this much faster or slower than the monotonic clock until it is gone:
+// a flash then lands where the sound is, not anywhere in the tolerance.
 constexpr double AlignToleranceMs = 8.0;
+constexpr double SlewPerMs = 0.05;
 
 static bool Following = false;       // SyncClockToSound has been called
 static double PictureAnchor = 0;     // picture clock at the last alignment, ms
 static double MonotonicAnchor = 0;   // DeviceMillis() then
+static double LastMonotonic = 0;     // DeviceMillis() at the last read: the slew's time step
 static double SoundOrigin = 0;       // picture clock when the sound took over
 static double HeardOrigin = -1;      // DeviceAudioHeardMs() then; <0: no sound clock
 static double LastMillis = 0;        // the last value given: the clock never goes back
@@ -40,7 +47,7 @@ static double SoundClock(double heard)
 static void Anchor(double now, double monotonic, double heard)
 {
     PictureAnchor = now;
-    MonotonicAnchor = monotonic;
+    MonotonicAnchor = LastMonotonic = monotonic;
     SoundOrigin = now;
     HeardOrigin = heard;
 }
@@ -85,8 +92,14 @@ int64_t Millis()
             PictureAnchor = std::max(sound, LastMillis);
             MonotonicAnchor = monotonic;
             picture = PictureAnchor;
+        } else {
+            double step = SlewPerMs * std::max(0.0, monotonic - LastMonotonic);
+            double slew = std::clamp(gap, -step, step);
+            PictureAnchor -= slew;
+            picture -= slew;
         }
     }
+    LastMonotonic = monotonic;
     LastMillis = std::max(LastMillis, picture);
     return int64_t(std::floor(LastMillis));
 }

@@ -560,7 +560,7 @@ int DevicePollKeys(DeviceKey* out, int max)
 // the clock uses the median of the last few: late starts and the bursts
 // after a stall move it only when most callbacks agree. The clock never runs
 // past the frames handed over, so a real stall stops it at once.
-constexpr double ShownLatencyMs = 48.0; // picture latency less sound latency, beyond one buffer
+constexpr double ShownLatencyMs = 57.0; // picture latency less sound latency, beyond one buffer
 constexpr int ReportsKept = 15;         // callbacks the clock's origin is the median of
 
 static std::mutex HeardLock;         // guards the callbacks' reports; held only to copy them
