@@ -3,8 +3,9 @@
 // one-pixel-wide lines of the terrain, and a full mixer buffer.
 #include <benchmark/benchmark.h>
 
-#include "platform/device_headless.h"
-#include "platform/internal.h"
+#include "platform/device/headless.h"
+#include "platform/draw/compositor.h"
+#include "platform/sound/mixer.h"
 #include "shell/show.h"
 
 static SpriteHandle Boot()

@@ -13,26 +13,36 @@ endif()
 # No code reads errno after maths, so lrint and nearbyint can be inlined.
 add_compile_options(-Wall -Wextra -fno-math-errno)
 
-# Shell, scenes and platform core; a device (platform/device_*.cpp), the
-# operating system's files (platform/os_*.cpp), the scaler and an entry
-# point are added by each executable that needs them.
-file(GLOB QUILLMOOR_CORE_SRC CONFIGURE_DEPENDS ${QUILLMOOR_ROOT}/shell/*.cpp ${QUILLMOOR_ROOT}/platform/*.cpp
-  ${QUILLMOOR_ROOT}/scenes/*/*.cpp)
-list(FILTER QUILLMOOR_CORE_SRC EXCLUDE REGEX "/(device_[a-z]+|os_[a-z_]+|sharp_scale|main)\\.cpp$")
-# The platform core alone: the loaders, the sprite table and the mixer.
-set(QUILLMOOR_PLATFORM_SRC ${QUILLMOOR_CORE_SRC})
-list(FILTER QUILLMOOR_PLATFORM_SRC INCLUDE REGEX "/platform/[a-z_]+\\.cpp$")
+# Shell, scenes and the platform core (platform/ itself, draw/, sound/); a
+# device (platform/device/), the operating system's file (platform/os/), the
+# scaler and an entry point are added by each executable that needs them.
+file(GLOB QUILLMOOR_PLATFORM_SRC CONFIGURE_DEPENDS ${QUILLMOOR_ROOT}/platform/*.cpp
+  ${QUILLMOOR_ROOT}/platform/draw/*.cpp ${QUILLMOOR_ROOT}/platform/sound/*.cpp)
+file(GLOB QUILLMOOR_SHOW_SRC CONFIGURE_DEPENDS ${QUILLMOOR_ROOT}/shell/*.cpp ${QUILLMOOR_ROOT}/scenes/*/*.cpp)
+list(REMOVE_ITEM QUILLMOOR_SHOW_SRC ${QUILLMOOR_ROOT}/shell/main.cpp)
+set(QUILLMOOR_CORE_SRC ${QUILLMOOR_SHOW_SRC} ${QUILLMOOR_PLATFORM_SRC})
+set(QUILLMOOR_DEVICE ${QUILLMOOR_ROOT}/platform/device)
+set(QUILLMOOR_HEADLESS_SRC ${QUILLMOOR_DEVICE}/headless.cpp)
+file(GLOB QUILLMOOR_SDL_SRC CONFIGURE_DEPENDS ${QUILLMOOR_DEVICE}/sdl_*.cpp)
+set(QUILLMOOR_WEB_SRC ${QUILLMOOR_DEVICE}/web.cpp)
 # The sharp 4:3 scaler: the desktop device and the capture's video.
-set(QUILLMOOR_SCALER_SRC ${QUILLMOOR_ROOT}/platform/sharp_scale.cpp)
-# What the operating system does for the desktop and headless devices, and
-# for the capture alone: starting other programs (ffmpeg).
+set(QUILLMOOR_SCALER_SRC ${QUILLMOOR_DEVICE}/sharp_scale.cpp)
+# What the operating system does for the platform, linked with each device
+# (a page has its own, platform/os/web.cpp), and for the capture alone:
+# starting other programs (ffmpeg; none under WebAssembly).
 if(WIN32)
   set(QUILLMOOR_OS windows)
 else()
   set(QUILLMOOR_OS posix)
 endif()
-set(QUILLMOOR_OS_SRC ${QUILLMOOR_ROOT}/platform/os_${QUILLMOOR_OS}.cpp)
-set(QUILLMOOR_OS_CHILD_SRC ${QUILLMOOR_ROOT}/platform/os_process_${QUILLMOOR_OS}.cpp)
+set(QUILLMOOR_OS_SRC ${QUILLMOOR_ROOT}/platform/os/${QUILLMOOR_OS}.cpp)
+if(EMSCRIPTEN)
+  set(QUILLMOOR_CHILD_OS web)
+else()
+  set(QUILLMOOR_CHILD_OS ${QUILLMOOR_OS})
+endif()
+set(QUILLMOOR_CHILD_SRC ${QUILLMOOR_ROOT}/tools/capture/child/child_${QUILLMOOR_CHILD_OS}.cpp
+  ${QUILLMOOR_ROOT}/tools/capture/child/child_text.cpp)
 file(GLOB QUILLMOOR_CAPTURE_SRC CONFIGURE_DEPENDS ${QUILLMOOR_ROOT}/tools/capture/*.cpp)
 
 # ---- the catalogue ------------------------------------------------------------

@@ -9,11 +9,15 @@
 // therefore stops the picture, and a late output never leaves the music
 // behind it.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
-#include "platform/device.h"
+#include "platform/device/device.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
+
+using RealClock = std::chrono::steady_clock;
 
 // Gap between picture and sound clock that is not set right at once: half a
 // frame at 60 Hz. Smaller gaps are the output's report jitter; larger ones
@@ -23,9 +27,11 @@
 constexpr double AlignToleranceMs = 8.0;
 constexpr double SlewPerMs = 0.05;
 
-static bool Following = false;       // SyncClockToSound has been called
-static double PictureAnchor = 0;     // picture clock at the last alignment, ms
-static double MonotonicAnchor = 0;   // DeviceMillis() then
+static const RealClock::time_point ProgramStart = RealClock::now(); // origin of the real-time figures
+static double RealSlept = 0;                                        // real ms spent in SleepMs
+static bool Following = false;                                      // SyncClockToSound has been called
+static double PictureAnchor = 0;                                    // picture clock at the last alignment, ms
+static double MonotonicAnchor = 0;                                  // DeviceMillis() then
 static double LastMonotonic = 0;     // DeviceMillis() at the last read: the slew's time step
 static double SoundOrigin = 0;       // picture clock when the sound took over
 static double HeardOrigin = -1;      // DeviceAudioHeardMs() then; <0: no sound clock
@@ -51,6 +57,17 @@ static void Anchor(double now, double monotonic, double heard)
     SoundOrigin = now;
     HeardOrigin = heard;
 }
+
+double RealMs() { return std::chrono::duration<double, std::milli>(RealClock::now() - ProgramStart).count(); }
+
+void SleepMs(int64_t ms)
+{
+    double before = RealMs();
+    DeviceSleep(ms);
+    RealSlept += RealMs() - before;
+}
+
+double SleptMs() { return RealSlept; }
 
 void SyncClockToSound()
 {

@@ -1,33 +1,38 @@
-// Another program run beside this one and fed through its standard input:
-// the capture's ffmpeg. What it writes to standard error is kept, so its own
-// last word can be reported when it fails.
+// The program around the show: what the shell and the capture tool ask of
+// the platform beyond the show's own view (screen.h, sound.h). Scenes never
+// include this.
 #pragma once
-#include <cstddef>
-#include <cstdio>
-#include <string>
-#include <vector>
 
-struct ChildProcess
+void StartProcess();
+// The first step of main, before anything opens a file: the standard
+// streams are made safe to use and quit requests are caught from here on.
+bool QuitRequested();
+// SIGINT or SIGTERM asked the program to end. The frame loop sees it as
+// Escape at its next PollKeyboard; start-up checks it between its steps.
+void RequestQuit();
+// As if a quit signal had arrived (the headless device's tests).
+
+bool OpenViewerWindow(int scale, const char* title);
+// The viewer's --window instead of full screen: a resizable, centred window
+// of 640 x 480 times scale (1..4; smaller when the desktop is), with the same
+// sharp 4:3 picture. False when none can be made.
+
+// ---- figures for --stats -------------------------------------------------------
+
+double RealMs();
+// Real ms since program start, whatever clock the device keeps.
+double PresentedAtMs();
+// Real ms when the last frame was presented; -1 before the first.
+double SleptMs();
+// Real ms spent in SleepMs so far (the headless device's virtual sleeps cost none).
+double ProcessCpuMs();
+// User + system CPU time of the process so far, ms; negative where unknown.
+
+struct DisplayFacts
 {
-    long Id = -1;             // process id; -1 when none runs
-    int Input = -1;           // writing end of its standard input; -1 when closed or not fed
-    FILE* ErrorLog = nullptr; // its standard error, in a temporary file
+    const char* Renderer; // "gpu/DRIVER/GL_RENDERER", "software/...", or the device's own name; no spaces
+    int RefreshHz;        // what the display reports, 0 when it does not say
+    double FramePeriodMs; // the rhythm frames are presented at
 };
-
-// Starts args[0], found on PATH, with args as its argv; no shell, so no
-// argument is ever interpreted. With feed, its standard input is a pipe
-// from us. From the first call on, a child that stops reading makes writes
-// fail rather than end this process. False when it cannot be started.
-bool StartChild(const std::vector<std::string>& args, bool feed, ChildProcess& child);
-
-// Writes all of data to its standard input; false once it no longer reads
-// (it ended, or failed).
-bool WriteToChild(ChildProcess& child, const void* data, size_t size);
-
-// Closes its input, waits for it and frees what it held. True when it
-// exited with status 0; otherwise why holds the last line it wrote to
-// standard error, or how it ended when it wrote nothing.
-bool FinishChild(ChildProcess& child, std::string& why);
-
-// The last line of text in f that is not blank (for FinishChild's why).
-std::string LastTextLine(FILE* f);
+DisplayFacts CurrentDisplayFacts();
+// The device's present path and rhythm as they are now.

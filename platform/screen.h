@@ -129,6 +129,9 @@ int PixelBufferPitch(); // bytes per row: width * 4
 
 // ---- keyboard ------------------------------------------------------------
 
+constexpr int KeyEscape = 27; // keys are character codes
+constexpr int KeySpace = 32;
+
 void PollKeyboard();
-bool IsKeyDown(int key);      // by character code: Escape 27, Space 32
+bool IsKeyDown(int key);      // by character code: KeyEscape, KeySpace
 bool WasKeyReleased(int key); // true once when a key seen held is let go

@@ -41,7 +41,7 @@ void DiskIntro()
     do {
         ClearFrame(0);
         PollKeyboard();
-        if (IsKeyDown(27)) {
+        if (IsKeyDown(KeyEscape)) {
             quit = true; // this frame is neither drawn nor presented
             break;
         }
@@ -56,7 +56,7 @@ void DiskIntro()
             StartSound(ClavierEntry);
             step = 2;
         }
-    } while (!WasKeyReleased(32) && Millis() - start <= 5000);
+    } while (!WasKeyReleased(KeySpace) && Millis() - start <= 5000);
 
     HaltSound(InsertDisk);
     HaltSound(ClavierEntry);

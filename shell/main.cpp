@@ -2,7 +2,7 @@
 // without them it plays full screen as it always has.
 #include <cstdio>
 
-#include "platform/host.h"
+#include "platform/process.h"
 #include "shell/program.h"
 #include "shell/viewer_options.h"
 

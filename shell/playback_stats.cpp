@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/host.h"
+#include "platform/process.h"
 #include "shell/program.h"
 #include "shell/timeline.h"
 

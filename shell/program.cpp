@@ -2,7 +2,7 @@
 // loop over the timeline, and the exit sequence.
 #include "shell/program.h"
 
-#include "platform/host.h"
+#include "platform/process.h"
 #include "shell/assets.h"
 #include "shell/playback_stats.h"
 #include "shell/timeline.h"
@@ -52,9 +52,9 @@ static bool LoadingPhase()
         PollKeyboard();
         DrawLoadingFrame(LoadDisk);
         PresentAndNote();
-        if (IsKeyDown(27))
+        if (IsKeyDown(KeyEscape))
             return false;
-        if (WasKeyReleased(32) || Millis() - ShowStart > 5000)
+        if (WasKeyReleased(KeySpace) || Millis() - ShowStart > 5000)
             return true;
     }
 }
@@ -87,9 +87,9 @@ void RunShowFrame()
             ShowRunning = false;
         }
     }
-    if (IsKeyDown(27))
+    if (IsKeyDown(KeyEscape))
         ShowRunning = false;
-    if (WasKeyReleased(32))
+    if (WasKeyReleased(KeySpace))
         SkipSlot();
     PresentAndNote();
 }

@@ -1,6 +1,6 @@
 // Bringing up the services and the display before anything is drawn. A
 // failure shows its message and ends the program with status 1.
-#include "platform/host.h"
+#include "platform/process.h"
 #include "shell/assets.h"
 #include "shell/program.h"
 #include "shell/show.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/device_headless.h"
+#include "platform/device/headless.h"
 #include "shell/show.h"
 
 // Runs the start-up order on the headless device up to the scene set-up

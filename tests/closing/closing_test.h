@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/device_headless.h"
+#include "platform/device/headless.h"
 #include "scenes/closing/closing.h"
 #include "shell/show.h"
 #include "tests/support.h"

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/internal.h"
+#include "platform/draw/compositor.h"
+#include "platform/sound/mixer.h"
 #include "platform/sound.h"
 
 inline void Require(bool holds, const char* promise)

@@ -6,7 +6,7 @@
 // where the stream really ends; released, nothing stays held.
 #include <cstring>
 
-#include "platform/resample.h"
+#include "platform/sound/resample.h"
 #include "tests/fuzz/fuzz_oracle.h"
 #include "tests/vorbis_reference.h"
 

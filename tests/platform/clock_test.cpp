@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/device_headless.h"
+#include "platform/device/device.h"
+#include "platform/device/headless.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 

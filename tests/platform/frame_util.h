@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/internal.h"
+#include "platform/draw/compositor.h"
 #include "platform/screen.h"
 #include "tests/support.h"
 

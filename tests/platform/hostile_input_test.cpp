@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "platform/resample.h"
+#include "platform/sound/resample.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "tests/platform/hostile_util.h"

@@ -2,7 +2,7 @@
 // restart, the end of a sound and the 32-channel limit.
 #include <gtest/gtest.h>
 
-#include "platform/device_headless.h"
+#include "platform/device/headless.h"
 #include "platform/sound.h"
 #include "tests/platform/wave_util.h"
 

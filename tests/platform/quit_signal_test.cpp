@@ -11,8 +11,8 @@
 #include <climits>
 #include <csignal>
 
-#include "platform/device_headless.h"
-#include "platform/host.h"
+#include "platform/device/headless.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "shell/program.h"

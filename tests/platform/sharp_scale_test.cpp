@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "platform/sharp_scale.h"
+#include "platform/device/sharp_scale.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/device_headless.h"
+#include "platform/device/headless.h"
 #include "platform/sound.h"
 #include "shell/assets.h"
 #include "tests/platform/vorbis_util.h"

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "platform/device_headless.h"
-#include "platform/resample.h"
+#include "platform/device/headless.h"
+#include "platform/sound/resample.h"
 #include "platform/sound.h"
 #include "shell/assets.h"
 #include "tests/vorbis_reference.h"

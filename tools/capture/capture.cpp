@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/device_headless.h"
-#include "platform/host.h"
+#include "platform/device/headless.h"
+#include "platform/process.h"
 #include "shell/assets.h"
 #include "shell/playback_stats.h"
 #include "shell/program.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/device_headless.h"
+#include "platform/device/headless.h"
 #include "tools/capture/capture.h"
 
 static const char* const Usage

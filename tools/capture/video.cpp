@@ -4,8 +4,8 @@
 // as file: URLs, so a name starting with '-' is never taken for an option.
 #include <cerrno>
 
-#include "platform/process.h"
-#include "platform/sharp_scale.h"
+#include "tools/capture/child/child.h"
+#include "platform/device/sharp_scale.h"
 #include "tools/capture/capture.h"
 
 static std::string VideoPath;          // the file asked for

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/compositor.h"
-#include "platform/internal.h"
+#include "platform/draw/compositor.h"
+#include "platform/draw/compositor.h"
 
 namespace {
 

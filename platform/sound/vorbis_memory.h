@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/resample.h"
+#include "platform/sound/resample.h"
 
 // Longest sound accepted, in seconds: the show's music runs about three and a
 // half minutes. Refusing longer sources before decoding them keeps a few

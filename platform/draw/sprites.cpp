@@ -4,8 +4,8 @@
 #include <bit>
 #include <cmath>
 
-#include "platform/compositor.h"
-#include "platform/internal.h"
+#include "platform/draw/compositor.h"
+#include "platform/draw/compositor.h"
 
 static_assert(std::endian::native == std::endian::little, "pixel words are read as bytes R, G, B, A");
 

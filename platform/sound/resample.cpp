@@ -8,8 +8,8 @@
 #include <memory>
 #include <numeric>
 
-#include "platform/resample.h"
-#include "platform/sound_store.h"
+#include "platform/sound/resample.h"
+#include "platform/sound/mixer.h"
 
 namespace {
 

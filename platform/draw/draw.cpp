@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/compositor.h"
-#include "platform/internal.h"
+#include "platform/draw/compositor.h"
+#include "platform/draw/compositor.h"
 
 // The frame as a drawing target: no sprite handle is negative.
 constexpr DrawTarget FrameTargetId = -1;

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/os.h"
+#include "platform/os/os.h"
 
 static void (*QuitHandler)() = nullptr;         // what a quit signal runs
 static std::atomic<bool> QuitArrived { false }; // a quit signal has arrived: sleeps end early

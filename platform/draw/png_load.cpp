@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/compositor.h"
+#include "platform/draw/compositor.h"
 
 SpriteHandle SpriteFromPng(const uint8_t* data, size_t size)
 {

@@ -1,10 +1,17 @@
 // Between the compositor's own files (sprite table, blits, drawing, PNG
-// loading); the show never includes this.
+// loading) and the platform above them; the show never includes this.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "platform/screen.h"
+
+constexpr int FrameW = 640;
+constexpr int FrameH = 480;
+
+uint32_t* FrameWords();
+// The frame the show draws into: FrameW x FrameH words, bottom row first,
+// red in the lowest byte (the layout of a Color). Owned by the compositor.
 
 // A sprite owns its pixels. Pixels holds Width x Height words, bottom row
 // first, each red | green << 8 | blue << 16 | alpha << 24 (on this

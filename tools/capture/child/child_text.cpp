@@ -1,5 +1,5 @@
 // What both systems' child processes share: reading the child's last word.
-#include "platform/process.h"
+#include "tools/capture/child/child.h"
 
 // The last line of text in f that is not blank.
 std::string LastTextLine(FILE* f)

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/device.h"
+#include "platform/device/device.h"
+#include "platform/process.h"
+#include "platform/screen.h"
 
 static uint32_t Rgba[640 * 480];    // the frame top row first, alpha opaque, as ImageData holds it
 static DeviceMixFn Mixer = nullptr; // set while audio is open
@@ -54,13 +56,13 @@ int64_t DeviceMillis()
 
 void DeviceSleep(int64_t ms) { emscripten_sleep(unsigned(ms)); }
 
-uint64_t DeviceRandomSeed() { return uint64_t(WebRandomWord()) << 32 | WebRandomWord(); }
+uint64_t PlatformRandomSeed() { return uint64_t(WebRandomWord()) << 32 | WebRandomWord(); }
 
 // Full screen was asked for by the page's start click (a browser allows it
 // only in answer to the viewer); here the canvas only comes into view.
 bool DeviceOpenDisplay(const char* title, DeviceDisplayRequest) { return WebOpenDisplay(title) != 0; }
-bool DeviceOpenWindowed(int, int, const char* title) { return WebOpenDisplay(title) != 0; }
-void DeviceCloseDisplay() { WebCloseDisplay(); }
+bool OpenWindowed(int, int, const char* title) { return WebOpenDisplay(title) != 0; }
+void CloseScreen() { WebCloseDisplay(); }
 
 void DevicePresent(const uint32_t* pixels, int width, int height)
 {
@@ -117,15 +119,9 @@ void DeviceMessage(const char* title, const char* text)
     WebMessage(title, text);
 }
 
-// A page has no signals, no standard streams to guard and no CPU clock.
-void DeviceStartProcess() { }
-bool DeviceQuitRequested() { return false; }
-double DeviceCpuMs() { return -1; }
-const char* DeviceRendererName() { return "web/canvas"; }
-int DeviceRefreshHz() { return 0; }
-double DeviceFramePeriodMs() { return 1000.0 / 60.0; }
+DisplayFacts CurrentDisplayFacts() { return { "web/canvas", 0, 1000.0 / 60.0 }; }
 
-void DeviceExit(int status)
+void ExitProcess(int status)
 {
     std::fflush(nullptr);
     WebEnded(status);

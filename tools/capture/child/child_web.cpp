@@ -1,7 +1,7 @@
 // Child processes under WebAssembly: there are none. The capture built for
 // node reports --video as it would on a machine without ffmpeg; frames, the
 // frame log and the sound are unaffected.
-#include "platform/process.h"
+#include "tools/capture/child/child.h"
 
 bool StartChild(const std::vector<std::string>&, bool, ChildProcess& child)
 {

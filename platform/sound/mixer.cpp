@@ -6,10 +6,9 @@
 #include <cmath>
 #include <thread>
 
-#include "platform/device.h"
-#include "platform/internal.h"
-#include "platform/resample.h"
-#include "platform/sound_store.h"
+#include "platform/device/device.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/resample.h"
 
 constexpr int ChannelCount = 32;
 constexpr int MixChunk = 512; // sample frames mixed per pass over the channels

@@ -3,16 +3,16 @@
 // memory. The capture tool and the tests run the show on it.
 #include <cstdio>
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 
-#include "platform/device.h"
-#include "platform/device_headless.h"
-#include "platform/os.h"
+#include "platform/device/device.h"
+#include "platform/device/headless.h"
+#include "platform/process.h"
+#include "platform/screen.h"
 
 static int Fps = 60;                            // virtual frames per second
 static int64_t ClockBase = 0;                   // added to the clock (tests set it)
-static int64_t SleptMs = 0;                     // all SleepMs so far
+static int64_t VirtualSleptMs = 0;              // all SleepMs so far
 static int64_t PresentedFrames = 0;             // frames presented so far
 static uint64_t Seed = 1;                       // DeviceRandomSeed
 static std::vector<HeadlessKeyEvent> KeyScript; // scripted keys, by time
@@ -24,19 +24,18 @@ static HeadlessExitHook ExitHook = nullptr;
 static void (*CloseHook)() = nullptr;
 static DeviceMixFn Mixer = nullptr; // set while audio is open
 static bool FailAudio = false, FailFullScreen = false;
-static bool KeepAudio = false;                // keep every mixed sample
-static std::vector<int16_t> AudioKept;        // interleaved stereo
-static int64_t AudioFramesPulled = 0;         // sample frames mixed so far
-static std::atomic<bool> QuitAsked { false }; // SIGINT, SIGTERM or HeadlessRequestQuit
-static int64_t AudioOpenedAt = -1;            // AudioFramesPulled at DeviceOpenAudio; -1 while closed
-static int64_t AudioStalledAt = -1;           // frames heard when a test stalled the output, or -1
-static int64_t AudioStalledFrames = 0;        // frames pulled while stalled: never heard by the clock
-static bool DelayKeptAudio = false;           // the kept sound starts late by the switch lag
+static bool KeepAudio = false;         // keep every mixed sample
+static std::vector<int16_t> AudioKept; // interleaved stereo
+static int64_t AudioFramesPulled = 0;  // sample frames mixed so far
+static int64_t AudioOpenedAt = -1;     // AudioFramesPulled at DeviceOpenAudio; -1 while closed
+static int64_t AudioStalledAt = -1;    // frames heard when a test stalled the output, or -1
+static int64_t AudioStalledFrames = 0; // frames pulled while stalled: never heard by the clock
+static bool DelayKeptAudio = false;    // the kept sound starts late by the switch lag
 
 void HeadlessSetFps(int fps) { Fps = fps > 0 ? fps : 60; }
 void HeadlessSetSeed(uint64_t seed) { Seed = seed; }
 void HeadlessSetClock(int64_t ms) { ClockBase += ms - DeviceMillis(); }
-void HeadlessAdvanceClock(int64_t ms) { SleptMs += ms; }
+void HeadlessAdvanceClock(int64_t ms) { VirtualSleptMs += ms; }
 void HeadlessScheduleKeys(const std::vector<HeadlessKeyEvent>& events)
 {
     KeyScript = events;
@@ -51,7 +50,7 @@ const std::vector<int16_t>& HeadlessAudio() { return AudioKept; }
 void HeadlessFailAudio(bool fail) { FailAudio = fail; }
 void HeadlessFailFullScreen(bool fail) { FailFullScreen = fail; }
 int64_t HeadlessPresentCount() { return PresentedFrames; }
-void HeadlessRequestQuit() { QuitAsked = true; }
+void HeadlessRequestQuit() { RequestQuit(); }
 
 // Frames pulled since the output opened, less those pulled during stalls.
 static int64_t FramesHeard() { return AudioFramesPulled - AudioOpenedAt - AudioStalledFrames; }
@@ -94,25 +93,13 @@ void HeadlessMixFrames(int frames)
     }
 }
 
-int64_t DeviceMillis() { return ClockBase + SleptMs + PresentedFrames * 1000 / Fps; }
-void DeviceSleep(int64_t ms) { SleptMs += ms; }
-uint64_t DeviceRandomSeed() { return Seed; }
-
-// The capture and the tests honour SIGINT and SIGTERM as the desktop does.
-static void OnQuitRequest() { QuitAsked = true; }
-
-void DeviceStartProcess()
-{
-    OsCatchQuitRequests(OnQuitRequest);
-    OsOpenStandardStreams();
-}
-
-bool DeviceQuitRequested() { return QuitAsked; }
-double DeviceCpuMs() { return OsProcessCpuMs(); }
+int64_t DeviceMillis() { return ClockBase + VirtualSleptMs + PresentedFrames * 1000 / Fps; }
+void DeviceSleep(int64_t ms) { VirtualSleptMs += ms; }
+uint64_t PlatformRandomSeed() { return Seed; }
 
 bool DeviceOpenDisplay(const char*, DeviceDisplayRequest) { return !FailFullScreen; }
-bool DeviceOpenWindowed(int, int, const char*) { return true; }
-void DeviceCloseDisplay()
+bool OpenWindowed(int, int, const char*) { return true; }
+void CloseScreen()
 {
     if (CloseHook)
         CloseHook();
@@ -132,9 +119,7 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
         AudioFramesPulled = due;
 }
 
-const char* DeviceRendererName() { return "headless"; }
-int DeviceRefreshHz() { return Fps; }
-double DeviceFramePeriodMs() { return 1000.0 / Fps; }
+DisplayFacts CurrentDisplayFacts() { return { "headless", Fps, 1000.0 / Fps }; }
 
 int DevicePollKeys(DeviceKey* out, int max)
 {
@@ -191,7 +176,7 @@ void DeviceUnlockAudio() { }
 
 void DeviceMessage(const char* title, const char* text) { std::fprintf(stderr, "%s: %s\n", title, text); }
 
-void DeviceExit(int status)
+void ExitProcess(int status)
 {
     if (ExitHook)
         ExitHook(status);

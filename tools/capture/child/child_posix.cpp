@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/process.h"
+#include "tools/capture/child/child.h"
 
 extern char** environ;
 

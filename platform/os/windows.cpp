@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/os.h"
+#include "platform/os/os.h"
 
 static void (*QuitHandler)() = nullptr; // what a console control event runs
 

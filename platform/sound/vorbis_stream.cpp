@@ -8,7 +8,7 @@
 // the show. libvorbisfile seeks sample-exactly and primes the overlap from
 // the packet before, so after a skip the samples are the very ones one pass
 // from the start gives.
-#include "platform/vorbis_stream.h"
+#include "platform/sound/vorbis_stream.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/vorbis_memory.h"
+#include "platform/sound/vorbis_memory.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // into a small cache, and each destination row is either a copy of one
 // cached row or a blend of two, so the work follows the destination area
 // with one table lookup and at most one blend per pixel and pass.
-#include "platform/sharp_scale.h"
+#include "platform/device/sharp_scale.h"
 
 #include <algorithm>
 #include <cstring>

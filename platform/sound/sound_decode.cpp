@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/resample.h"
-#include "platform/sound_store.h"
-#include "platform/vorbis_memory.h"
-#include "platform/vorbis_stream.h"
+#include "platform/sound/resample.h"
+#include "platform/sound/mixer.h"
+#include "platform/sound/vorbis_memory.h"
+#include "platform/sound/vorbis_stream.h"
 
 // Vorbis streams claiming at least this many source frames are decoded while
 // they play: the music is most of start-up, and its samples would fill tens

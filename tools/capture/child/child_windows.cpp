@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "platform/process.h"
+#include "tools/capture/child/child.h"
 
 // A process id is not a handle, and a handle does not fit the id's long:
 // the few children a run starts keep their handles here.

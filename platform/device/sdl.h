@@ -1,0 +1,50 @@
+// Between the desktop device's own files (sdl_*.cpp): the window and its
+// present path, which the video, present and input files share. Only these
+// files include SDL.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/device/sharp_scale.h"
+
+extern SDL_Window* Window;
+// The show's one window; null while none is open.
+extern SDL_Renderer* Renderer;
+// The GPU path's renderer; null on the CPU path.
+extern SDL_Texture* FrameTexture;
+// The 640 x 480 frame on the GPU path, nearest sampling.
+extern SDL_Texture* ScaledTexture;
+// The frame at a whole multiple, smoothed to the screen; null when the multiple fits exactly.
+extern SDL_Rect ShownArea;
+// Largest 4:3 rectangle of the window.
+extern bool Paced;
+// Presents are paced to 60 Hz by us, not by the display's vsync.
+extern bool CpuPath;
+// Frames go through the CPU scaler into the window's surface.
+extern SharpScalePlan SurfacePlan;
+// The CPU scaler's tables for the shown area.
+extern bool SurfaceSwap;
+// The window's surface keeps blue in the lowest byte.
+extern std::vector<uint32_t> Staging;
+// 32-bit shown area for a 16-bit window, converted once per frame.
+
+double PreciseMillis();
+// Monotonic ms since program start, unrounded (sdl_system.cpp).
+void CloseAudioAtExit();
+// Stops the audio device before anything it reads is freed (sdl_audio.cpp).
+void FitShownArea();
+// Fits the shown area (and the CPU path's tables) to the window's new size (sdl_video.cpp).
+bool SixteenBit(Uint32 format);
+// A packed 15- or 16-bit pixel format: the CPU path goes through Staging.
+bool SurfaceFormatKnown();
+// The CPU scaler can write the window's surface (32-bit RGB either way round, or 16-bit).
+bool UseWindowSurface();
+// Leaves the renderer for the CPU path; false when the window has no surface.
+bool CpuPathForced();
+// QUILLMOOR_PRESENT names a path: the first frames' cost does not choose it.
+void RestartRendererJudgement();
+// A new renderer is judged afresh by its first presents (sdl_present.cpp).
+bool StartVideo();
+// SDL's video on a display that shows something; false without one (sdl_system.cpp).

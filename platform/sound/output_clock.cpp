@@ -1,0 +1,52 @@
+// A report that starts late (a busy machine keeps the audio thread waiting)
+// says nothing about when its frames play: the output still has the
+// previous buffer to play. So each report gives one estimate of when the
+// output's frame 0 played (its start less the frames handed over before
+// it), and the clock uses the median of the last few: late starts and the
+// bursts after a stall move it only when most reports agree. The clock
+// never runs past the frames handed over, so a real stall stops it at once.
+#include "platform/sound/output_clock.h"
+
+#include <algorithm>
+
+static double FramesMs(const OutputReports& r, int64_t frames) { return double(frames) * 1000.0 / r.Rate; }
+
+// The median of the kept origins (a copy: the reports stay in their order).
+static double MedianOrigin(const OutputReports& r)
+{
+    int n = std::min(r.Reports, OutputReportsKept);
+    double copy[OutputReportsKept];
+    std::copy(r.OriginMs, r.OriginMs + n, copy);
+    std::nth_element(copy, copy + n / 2, copy + n);
+    return copy[n / 2];
+}
+
+void StartOutputReports(OutputReports& r, int rate, int bufferFrames)
+{
+    r = OutputReports {};
+    r.Rate = rate > 0 ? rate : 44100;
+    r.BufferFrames = bufferFrames;
+}
+
+void ReportBuffer(OutputReports& r, double startMs, int frames)
+{
+    if (r.Reports >= 3) {
+        double due = MedianOrigin(r) + FramesMs(r, r.Frames);
+        bool late = startMs - due > FramesMs(r, r.BufferFrames);
+        if (late && !r.Late)
+            ++r.Underruns;
+        r.Late = late;
+    }
+    r.OriginMs[r.Reports % OutputReportsKept] = startMs - FramesMs(r, r.Frames);
+    ++r.Reports;
+    r.Frames += frames;
+    r.BufferFrames = frames;
+}
+
+double OutputHeardMs(const OutputReports& r, double nowMs, double latencyMs)
+{
+    if (r.Reports == 0)
+        return 0;
+    double heard = nowMs - MedianOrigin(r) - latencyMs;
+    return std::min(heard, FramesMs(r, r.Frames) - latencyMs);
+}
