@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "shell/program.h"
+#include "scenes/scenes.h"
+#include "shell/ending.h"
 #include "shell/show.h"
 
 extern const EmbeddedFile EmbeddedFiles[];
@@ -154,15 +155,8 @@ void ReleaseAllSprites()
     for (int i = 0; i < CatalogueSize - 8; i++)
         if (Catalogue[i].Handle != &ChromeFontSheet)
             ReleaseSprite(*Catalogue[i].Handle);
-    for (int i = 0; i < 60; i++)
-        ReleaseSprite(ChromeGlyphs[i]);
-    for (int i = 0; i < 100; i++)
-        ReleaseSprite(NeonGlyphs[i]);
+    ReleaseFontGlyphs();
     ReleaseSprite(ChromeFontSheet);
-    for (const MovingSprite& bar : RasterBars)
-        ReleaseSprite(bar.Sprite);
-    for (const MovingSprite& cell : BloodCellFrames)
-        ReleaseSprite(cell.Sprite);
-    for (int i = 0; i < 10; i++)
-        ReleaseSprite(HeartFrameSprite(i));
+    ReleaseDerivedSprites();
+    ReleaseHeartFrames();
 }

@@ -20,7 +20,10 @@ const EmbeddedFile& FindEmbeddedFile(const char* name);
 
 void LoadSprites();
 void ReleaseAllSprites();
-void DeriveSpriteData(SpriteHandle noiseTexture, SpriteHandle fleshTexture); // shell/derived.cpp
+void DeriveSpriteData(SpriteHandle noiseTexture, SpriteHandle fleshTexture);
+// shell/derived.cpp: the pixel tables, bats, raster bars and blood cells.
+void ReleaseDerivedSprites();
+// Frees the raster bars and blood cells DeriveSpriteData made.
 SpriteHandle NewRasterBar(Color c);
 // shell/derived.cpp: a 1 x 20 column, black at row 0, rising to c at row 10
 // and fading to black again; stretched across the frame it is a raster bar.

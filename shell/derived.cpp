@@ -75,3 +75,11 @@ void DeriveSpriteData(SpriteHandle noiseTexture, SpriteHandle fleshTexture)
     for (int i = 0; i < 5; i++)
         BatFrames[i] = bats[i];
 }
+
+void ReleaseDerivedSprites()
+{
+    for (const MovingSprite& bar : RasterBars)
+        ReleaseSprite(bar.Sprite);
+    for (const MovingSprite& cell : BloodCellFrames)
+        ReleaseSprite(cell.Sprite);
+}

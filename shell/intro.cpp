@@ -1,7 +1,8 @@
 // The two intro phases before the show: the floppy disk going in while keys
 // are typed, then the loading picture whose bar fills in random jerks.
 #include "shell/assets.h"
-#include "shell/program.h"
+#include "shell/ending.h"
+#include "shell/playback_stats.h"
 #include "shell/timeline.h"
 
 static bool LoadingStarted = false;   // set on the first loading frame
@@ -46,7 +47,7 @@ void DiskIntro()
             break;
         }
         BlitOpaque(FloppyPicture, 0, 0);
-        PresentAndNote();
+        PresentAndNote(-1);
         const int64_t elapsed = Millis() - start;
         if (elapsed >= 1000 && step == 0) {
             StartSound(InsertDisk);

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "platform/process.h"
-#include "shell/program.h"
+#include "platform/screen.h"
 #include "shell/timeline.h"
 
 static std::vector<double> SlotIntervals[SlotCount]; // ms between presents, by the slot of the later frame
@@ -16,20 +16,27 @@ static double ShowStartMs = -1;                      // the first show frame's p
 static double ShowStartCpuMs = 0;                    // process CPU time (user + system) then
 static double LastShowPresentMs = -1;                // the last show frame's present
 
-void NotePresent(double atMs, double sleptMs)
+void NotePresent(const PresentNote& note)
 {
+    const double atMs = note.AtMs;
     if (StartupMs < 0)
-        StartupMs = atMs - sleptMs;
-    if (CurrentPhase == Phase::Show) {
+        StartupMs = atMs - note.SleptMs;
+    if (note.Slot >= 0 && note.Slot < SlotCount) {
         if (ShowStartMs < 0) {
             ShowStartMs = atMs;
             ShowStartCpuMs = ProcessCpuMs();
         }
         if (LastPresentMs >= 0)
-            SlotIntervals[SceneSlot].push_back(atMs - LastPresentMs);
+            SlotIntervals[note.Slot].push_back(atMs - LastPresentMs);
         LastShowPresentMs = atMs;
     }
     LastPresentMs = atMs;
+}
+
+void PresentAndNote(int slot)
+{
+    PresentFrame();
+    NotePresent({ PresentedAtMs(), SleptMs(), slot });
 }
 
 double Percentile(std::vector<double> v, double p)

@@ -8,11 +8,17 @@
 
 #include "platform/sound.h"
 
-// A frame was presented at atMs (real time since program start, fractional
-// ms); sleptMs is the real time the program had slept by then (the settle
-// after the display opened). Every show frame's interval since the previous
-// present is kept under the slot whose scene drew it.
-void NotePresent(double atMs, double sleptMs);
+struct PresentNote
+{
+    double AtMs;    // real ms since program start when the frame was presented
+    double SleptMs; // real ms the program had slept by then (the settle after the display opened)
+    int Slot;       // slot whose scene drew the frame; -1 outside the show
+};
+void NotePresent(const PresentNote& note);
+// Every show frame's interval since the previous present is kept under the
+// slot whose scene drew it; the first present of all times start-up.
+void PresentAndNote(int slot);
+// PresentFrame, and the present noted with slot (-1 outside the show).
 
 // Nearest rank of the sorted values, p in 0..1; v must not be empty.
 double Percentile(std::vector<double> v, double p);

@@ -4,6 +4,7 @@
 
 #include "platform/process.h"
 #include "shell/assets.h"
+#include "shell/ending.h"
 #include "shell/playback_stats.h"
 #include "shell/timeline.h"
 
@@ -17,6 +18,10 @@ Phase CurrentPhase = Phase::StartUp;
 int64_t SceneShowTime = 0;
 int32_t SceneSlot = 0;
 static ViewerOptions Viewer; // what QuillmoorMain was asked: the window scale and --stats
+
+// Show frames count under the slot whose scene drew them; the rest only
+// time start-up.
+static void PresentShowFrame() { PresentAndNote(CurrentPhase == Phase::Show ? SceneSlot : -1); }
 
 void BuildSceneData()
 {
@@ -51,7 +56,7 @@ static bool LoadingPhase()
     for (;;) {
         PollKeyboard();
         DrawLoadingFrame(LoadDisk);
-        PresentAndNote();
+        PresentShowFrame();
         if (IsKeyDown(KeyEscape))
             return false;
         if (WasKeyReleased(KeySpace) || Millis() - ShowStart > 5000)
@@ -91,7 +96,7 @@ void RunShowFrame()
         ShowRunning = false;
     if (WasKeyReleased(KeySpace))
         SkipSlot();
-    PresentAndNote();
+    PresentShowFrame();
 }
 
 [[noreturn]] static void ExitSequence()
@@ -110,6 +115,7 @@ void RunShowFrame()
 int QuillmoorMain(const ViewerOptions& options)
 {
     Viewer = options;
+    PrintStatsAtEnd(options.Stats);
     SeedRandom(PlatformRandomSeed());
     StartUp();
     CurrentPhase = Phase::Disk;
@@ -127,29 +133,4 @@ int QuillmoorMain(const ViewerOptions& options)
     while (ShowRunning)
         RunShowFrame();
     ExitSequence();
-}
-
-void EndProgram(int status)
-{
-    StopAudio();
-    CloseScreen();
-    StopSprites();
-    StopKeyboard();
-    if (Viewer.Stats) {
-        DisplayFacts facts = CurrentDisplayFacts();
-        PrintPlaybackStats(stdout, facts.Renderer, facts.RefreshHz, facts.FramePeriodMs);
-    }
-    ExitProcess(status);
-}
-
-void EndIfQuitRequested()
-{
-    if (QuitRequested())
-        EndProgram(0);
-}
-
-void PresentAndNote()
-{
-    PresentFrame();
-    NotePresent(PresentedAtMs(), SleptMs());
 }

@@ -30,17 +30,8 @@ void FillAngleTables();
 void BuildSceneData(); // sprites, fonts, heart frames, timeline, tables, scene set-up steps
 
 int QuillmoorMain(const ViewerOptions& options = {});
-// The whole program; returns only through EndProgram. Of the options, the
+// The whole program; returns only through EndProgram (shell/ending.h). Of the options, the
 // window scale and --stats count (the capture passes none).
-[[noreturn]] void EndProgram(int status);
-// Shuts sound, screen, sprites and keyboard down, prints the playback
-// figures when they were asked for, then ends the process. Status 0 for a
-// normal end or Escape, 1 after a start-up failure.
-void EndIfQuitRequested();
-// Start-up's steps (loads, the settle) take a while: a quit request that
-// arrived during one ends the program before the next, as Escape would.
-void PresentAndNote();
-// PresentFrame, and the present noted for the playback figures.
 
 // One pass of the main loop: poll, scene, time advance, keys, present.
 void RunShowFrame();

@@ -2,6 +2,7 @@
 // failure shows its message and ends the program with status 1.
 #include "platform/process.h"
 #include "shell/assets.h"
+#include "shell/ending.h"
 #include "shell/program.h"
 #include "shell/show.h"
 

@@ -1,44 +1,24 @@
 // The running order: 23 slots, each a scene procedure and the show time at
-// which it is left; and every scene procedure and start-up step it calls.
+// which it is left.
 #pragma once
 #include <cstdint>
 
+#include "scenes/scenes.h"
 #include "shell/show.h"
 
 constexpr int SlotCount = 23;
 extern SceneFn SceneTable[SlotCount];
+// The scene each slot runs.
 extern int64_t SwitchTimes[SlotCount];
+// Show time at which each slot is left.
 void FillSceneTable();
 void FillSwitchTimes();
-const char* SceneName(int slot); // for logs and stats
-
-// ---- opening (scenes/opening/) ------------------------------------------------
-void BuildFontGlyphs();
-void LoadingJitterScene();
-void BlackPauseScene();
-void StaticNoiseScene();
-void LogoFlyInScene();
-void BuildStarField();
-void StarScrollerScene();
-
-// ---- middle (scenes/middle/) --------------------------------------------------
-void PrepareLightBlobs();
-void WhiteFadeScene();
-void TerrainFlightScene();
-void BuildTunnelTables();
-void FleshTunnelScene();
-void MagentaBlobScene();
-
-// ---- closing (scenes/closing/) ------------------------------------------------
-void FireStageScene();
-void GreetingsScene();
-void CutHeartFrames();
-void HeartWallpaperScene();
-void CreditsScene();
-void SlowFadeScene();
-void SwitchOffScene();
-void BloodyHandScene();
+// Both copied from the one table of rows in shell/timeline.cpp.
+const char* SceneName(int slot);
+// The slot's scene procedure by name, for logs and stats.
 
 // ---- shell intros (shell/intro.cpp) ---------------------------------------------
 void DiskIntro();
+// The floppy going in, before the loading phase.
 void DrawLoadingFrame(SoundHandle sound);
+// One frame of the loading phase, its sound playing.

@@ -1,6 +1,7 @@
 // Slots 19 and 20: two credits over the biohazard sign, then the white the
 // last flash left in the Canvas fades evenly to black.
 #include "scenes/closing/closing.h"
+#include "scenes/scenes.h"
 #include "shell/show.h"
 
 static bool CreditsStarted = false;  // the credits' first frame has run

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "scenes/closing/closing.h"
+#include "scenes/scenes.h"
 #include "shell/show.h"
 
 static int64_t CurveFrame = 1;   // curve's frame counter, raised before use

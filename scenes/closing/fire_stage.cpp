@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "scenes/closing/closing.h"
+#include "scenes/scenes.h"
 #include "shell/show.h"
 
 static bool StageCleared = false; // the first frame has blackened the whole Canvas

@@ -2,6 +2,7 @@
 // blood drips from its mouth into a puddle, then the logo's second word spins
 // away to a speck. Everything is drawn straight onto the screen frame.
 #include "scenes/closing/closing.h"
+#include "scenes/scenes.h"
 #include "shell/show.h"
 
 static GreetLine GreetLines[20];    // the scroll, filled on the first frame

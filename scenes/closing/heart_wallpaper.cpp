@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scenes/closing/closing.h"
+#include "scenes/scenes.h"
 #include "shell/show.h"
 
 HeartFrameRecord HeartFrames[11];      // heart frames 0..8, broken heart 9, 10 empty
@@ -68,6 +69,12 @@ void CutHeartFrames()
     for (int f = 0; f <= 8; ++f)
         CutHeartFrame(f, 30 * f, 30, scratch);
     CutHeartFrame(9, 270, 33, scratch);
+}
+
+void ReleaseHeartFrames()
+{
+    for (HeartFrameRecord& record : HeartFrames)
+        ReleaseSprite(record.Sprite);
 }
 
 // Advances the pulse and returns the size change of this frame. The step

@@ -2,6 +2,7 @@
 // centre, then a shrinking streak and a dot), then, after a long black, the
 // horror sound and a bloody hand print fading out.
 #include "scenes/closing/closing.h"
+#include "scenes/scenes.h"
 #include "shell/show.h"
 
 static bool SwitchOffStarted = false; // the switch-off's first frame has run

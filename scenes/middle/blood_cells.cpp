@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "scenes/middle/middle.h"
+#include "scenes/scenes.h"
+#include "shell/show.h"
 
 // One cell's turn: the open window of show time, counted from the start of
 // the sequence (both ends excluded), and the zoom steps per frame, kept as

@@ -7,7 +7,8 @@
 #include <numbers>
 
 #include "scenes/middle/middle.h"
-#include "shell/timeline.h"
+#include "scenes/scenes.h"
+#include "shell/show.h"
 
 int32_t AngleTable[TunnelPixels]; // per Canvas pixel, 256ths of a turn, 0 straight below the centre
 int32_t DepthTable[TunnelPixels]; // per Canvas pixel, 5000 / distance; 0 at the centre itself

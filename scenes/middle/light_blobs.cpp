@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "scenes/middle/middle.h"
-#include "shell/timeline.h"
+#include "scenes/scenes.h"
+#include "shell/show.h"
 
 Color LightTable[4096]; // 64 x 64 greys, row * 64 + column; the middle is (32, 32)
 Blob Blobs[BlobCount];  // positions seeded here; velocities start at rest

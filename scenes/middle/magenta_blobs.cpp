@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "scenes/middle/middle.h"
-#include "shell/timeline.h"
+#include "scenes/scenes.h"
+#include "shell/show.h"
 
 // Damped by 1 % a frame and kicked by one of -0.5, -0.4, ..., 0.5.
 static float KickedSpeed(float speed)

@@ -2,7 +2,8 @@
 // the noise picture used as a height field, scrolls towards the viewer under
 // a cloudy sky, with a bat crossing the top and three flashes at the end.
 #include "scenes/middle/middle.h"
-#include "shell/timeline.h"
+#include "scenes/scenes.h"
+#include "shell/show.h"
 
 static int FadeLevel = 255;      // intensity the white Canvas is shown with, 255..0
 static int FadeStarted = 0;      // 1 from the fade's first frame on

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "scenes/middle/middle.h"
+#include "scenes/scenes.h"
+#include "shell/show.h"
 
 constexpr int TileCount = 48; // 8 x 6 squares of 40 x 40 pixels
 

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "scenes/opening/opening.h"
-#include "shell/timeline.h"
+#include "scenes/scenes.h"
+#include "shell/show.h"
 
 int32_t JitterAmplitude = 25;                    // largest sideways shift in canvas pixels
 static int64_t LastJitterStep = 0;               // Millis() at the last step down of the amplitude

@@ -1,7 +1,8 @@
 // Slot 5: the two words of the title shrink in over the slabs, one after the
 // other, each from thirty times its resting size, then snap to rest.
 #include "scenes/opening/opening.h"
-#include "shell/timeline.h"
+#include "scenes/scenes.h"
+#include "shell/show.h"
 
 static int32_t LogoStarted = 0; // 1 from the scene's first frame on
 static int64_t LogoStart = 0;   // Millis() of the scene's first frame

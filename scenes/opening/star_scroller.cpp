@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "scenes/opening/opening.h"
-#include "shell/timeline.h"
+#include "scenes/scenes.h"
+#include "shell/show.h"
 
 // Written in upper case by the text writer; read by the tests as well.
 const char ScrollerText[] = "a funny oldschool font,a funny oldschool music(thanks Vostrand) and a oldschoold demo";

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "scenes/opening/opening.h"
-#include "shell/timeline.h"
+#include "scenes/scenes.h"
+#include "shell/show.h"
 
 static int32_t StaticStarted = 0;  // 1 from the scene's first frame on
 static int64_t StaticStart = 0;    // Millis() of the scene's first frame

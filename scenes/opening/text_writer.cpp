@@ -1,6 +1,7 @@
 // The bitmap-font text writer: both font sheets cut into one sprite per
 // character at start-up, and a line of text written as a row of those sprites.
-#include "shell/timeline.h"
+#include "scenes/scenes.h"
+#include "shell/show.h"
 
 SpriteHandle ChromeGlyphs[61] = {}; // font 1, codes 32..92; entry 60 (backslash) is never cut
 SpriteHandle NeonGlyphs[101] = {};  // font 2, codes 32..132; entry 100 is never cut
@@ -67,6 +68,14 @@ void BuildFontGlyphs()
     for (int r = 0; r < 10; ++r)
         for (int c = 0; c < 10; ++c)
             CutNeonGlyph(r, c, 10 * r + c);
+}
+
+void ReleaseFontGlyphs()
+{
+    for (SpriteHandle glyph : ChromeGlyphs)
+        ReleaseSprite(glyph);
+    for (SpriteHandle glyph : NeonGlyphs)
+        ReleaseSprite(glyph);
 }
 
 void DrawBitmapText(int font, int x, int y, const char* text)

@@ -41,7 +41,7 @@ TEST(SlotStatsLine, ASlotWithoutFramesHasNoLine) { EXPECT_EQ(SlotStatsLine(0, {}
 
 TEST(PrintPlaybackStats, EndsWithStartupCpuRendererAndRefresh)
 {
-    NotePresent(600.0, 500.0); // the first frame, after a 500 ms settle
+    NotePresent({ 600.0, 500.0, -1 }); // the first frame, after a 500 ms settle
     char buffer[4096] = {};
     FILE* out = fmemopen(buffer, sizeof buffer, "w");
     ASSERT_NE(out, nullptr);
@@ -58,16 +58,11 @@ TEST(PrintPlaybackStats, EndsWithStartupCpuRendererAndRefresh)
 // that drew it, the first one from the last intro frame's present.
 TEST(PrintFrameTimes, KeepsShowFramesBySlotFromPresentToPresent)
 {
-    CurrentPhase = Phase::Disk;
-    NotePresent(40.0, 0.0);
-    CurrentPhase = Phase::Loading;
-    NotePresent(50.0, 0.0);
-    CurrentPhase = Phase::Show;
-    SceneSlot = 0;
-    NotePresent(52.0, 0.0);
-    NotePresent(56.0, 0.0);
-    SceneSlot = 2;
-    NotePresent(66.0, 0.0);
+    NotePresent({ 40.0, 0.0, -1 }); // the disk
+    NotePresent({ 50.0, 0.0, -1 }); // the loading phase
+    NotePresent({ 52.0, 0.0, 0 });
+    NotePresent({ 56.0, 0.0, 0 });
+    NotePresent({ 66.0, 0.0, 2 });
     char buffer[4096] = {};
     FILE* out = fmemopen(buffer, sizeof buffer, "w");
     ASSERT_NE(out, nullptr);
