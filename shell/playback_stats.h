@@ -20,23 +20,23 @@ void NotePresent(const PresentNote& note);
 void PresentAndNote(int slot);
 // PresentFrame, and the present noted with slot (-1 outside the show).
 
-// Nearest rank of the sorted values, p in 0..1; v must not be empty.
 double Percentile(std::vector<double> v, double p);
+// Nearest rank of the sorted values, p in 0..1; v must not be empty.
 
+std::string SlotStatsLine(int slot, const std::vector<double>& intervalsMs, double periodMs);
 // One line for a slot: frames, mean and 99th percentile of the intervals
 // between presents, and how many were late (longer than 1.5 periods).
-std::string SlotStatsLine(int slot, const std::vector<double>& intervalsMs, double periodMs);
 
+std::string SoundClockLine(const SoundClockFigures& figures);
 // How the picture clock kept to the sound clock: the largest gap seen
 // between them, how often the picture was set to the sound, how often the
 // sound stood still while the picture ran on (underruns, stops, a late
 // report), and how often the output itself ran out of sound.
-std::string SoundClockLine(const SoundClockFigures& figures);
 
+void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double periodMs);
 // The desktop's: every slot that ran, then the sound clock's line, then
 // startup_ms, cpu_percent, renderer and refresh_hz.
-void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double periodMs);
 
+void PrintFrameTimes(FILE* out);
 // The capture's: every slot that ran with mean, 99th percentile and largest
 // time per frame, then startup_ms.
-void PrintFrameTimes(FILE* out);

@@ -23,15 +23,20 @@ extern Phase CurrentPhase;
 extern int64_t SceneShowTime; // show time the last scene call saw
 extern int32_t SceneSlot;     // slot whose scene ran last
 
-// Start-up steps (shell/startup.cpp, shell/tables.cpp, shell/program.cpp).
+// ---- start-up steps (shell/startup.cpp, shell/tables.cpp, shell/program.cpp) ----
 void StartServices();
-void OpenDisplay(bool fullScreen, int windowScale = 0); // windowScale 1..4: the viewer's window instead
+// Sound, sprites and keyboard, then the sounds held for the whole run; a
+// failure shows its message and ends the program with status 1.
+void OpenDisplay(bool fullScreen, int windowScale = 0);
+// Full screen (or windowScale 1..4: the viewer's window instead), else the fallback window.
 void FillAngleTables();
-void BuildSceneData(); // sprites, fonts, heart frames, timeline, tables, scene set-up steps
+// SineTable and CosineTable.
+void BuildSceneData();
+// Sprites, fonts, heart frames, timeline, tables, scene set-up steps.
 
 int QuillmoorMain(const ViewerOptions& options = {});
-// The whole program; returns only through EndProgram (shell/ending.h). Of the options, the
-// window scale and --stats count (the capture passes none).
+// The whole program; returns only through EndProgram (shell/ending.h). Of
+// the options, the window scale and --stats count (the capture passes none).
 
-// One pass of the main loop: poll, scene, time advance, keys, present.
 void RunShowFrame();
+// One pass of the main loop: poll, scene, time advance, keys, present.

@@ -6,8 +6,8 @@
 #include "platform/screen.h"
 #include "platform/sound.h"
 
-// A procedure that draws one frame of a scene.
 using SceneFn = void (*)();
+// A procedure that draws one frame of a scene.
 
 // A sprite with a position and motion (raster bars, blood cells).
 struct MovingSprite
@@ -44,7 +44,7 @@ extern SpriteHandle CreditCodeLabel, CreditCodeName, CreditGraphicsLabel, Credit
 extern SpriteHandle CreditMusicLabel, CreditMusicName, BloodyHand, BiohazardPicture, BloodCellsPicture;
 constexpr Color LogoKeyColor = MakeColor(177, 181, 190);
 
-// ---- sprite tables built by scene start-up steps; the shell releases them ----
+// ---- sprite tables built by scene start-up steps, freed by their release steps ----
 extern SpriteHandle ChromeGlyphs[61];     // codes 32..92 (scenes/opening/text_writer.cpp)
 extern SpriteHandle NeonGlyphs[101];      // codes 32..132 (scenes/opening/text_writer.cpp)
 SpriteHandle HeartFrameSprite(int index); // HeartFrames entry 0..10, 0 if none (scenes/closing/heart_wallpaper.cpp)
@@ -56,6 +56,6 @@ extern SoundHandle Music, LoadDisk, TurnOffTV, Horror;
 void WhiteFlashScene();                                        // shell/timeline.cpp
 void DrawBitmapText(int font, int x, int y, const char* text); // scenes/opening/text_writer.cpp
 
-// Nearest integer, halves to the even neighbour (never truncates).
 int32_t RoundEven(double v);
+// Nearest integer, halves to the even neighbour (never truncates).
 int64_t RoundEven64(double v);

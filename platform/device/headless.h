@@ -11,10 +11,10 @@ struct HeadlessKeyEvent
     bool Down;
 };
 
-// A frame as presented: called inside PresentFrame, before the clock moves.
 using HeadlessFrameHook = void (*)(const uint32_t* bottomUpPixels, int width, int height);
-// Called by DeviceExit before the process ends, with the exit status.
+// A frame as presented: called inside PresentFrame, before the clock moves.
 using HeadlessExitHook = void (*)(int status);
+// Called by ExitProcess before the process ends, with the exit status.
 
 void HeadlessSetFps(int fps);          // virtual frames per second, default 60
 void HeadlessSetClock(int64_t ms);     // Millis() reads ms from now on (tests)

@@ -29,19 +29,19 @@ struct Sprite
     bool Live = false;
 };
 
+Sprite* FindSprite(SpriteHandle s);
 // The live sprite behind a handle, or nullptr for 0, released or unknown
 // handles. The pointer is good until the next NewSprite/SpriteFromPng.
-Sprite* FindSprite(SpriteHandle s);
 
+SpriteHandle AddSprite(int w, int h);
 // Hands out a handle for a sprite of w x h black (transparent) pixels; 0 when
 // the size is not positive or too large to hold.
-SpriteHandle AddSprite(int w, int h);
 
-// alpha = 0 where red, green and blue equal the key, else 255.
 void ApplyColorKey(Sprite& sprite);
+// alpha = 0 where red, green and blue equal the key, else 255.
 
-// SetSpriteSmoothing's setting, for every blit: true samples bilinearly.
 bool SmoothingRequested();
+// SetSpriteSmoothing's setting, for every blit: true samples bilinearly.
 
-// draw.cpp: a released sprite ends the drawing pass that is open on it.
 void DrawTargetReleased(SpriteHandle s);
+// draw.cpp: a released sprite ends the drawing pass that is open on it.

@@ -1,33 +1,29 @@
-// What differs between operating systems below the desktop and headless
-// devices and the capture tool. Exactly one of os_posix.cpp or os_windows.cpp
-// is linked into each executable that has them; the core never calls them.
+// What differs between operating systems: the platform core's one way to
+// the system below the devices. Exactly one of posix.cpp, windows.cpp or
+// web.cpp is linked into each executable.
 #pragma once
 #include <cstdint>
 
+void OsOpenStandardStreams();
 // Descriptors 0-2 that the parent closed are opened on the null device, so
 // no file or display connection opened later is handed one of them (stray
 // error text would go into it). Call before anything opens a file.
-void OsOpenStandardStreams();
-
+void OsCatchQuitRequests(void (*onQuit)());
 // onQuit runs when the user or the system asks the program to end (SIGINT or
 // SIGTERM; Ctrl+C, Ctrl+Break or a closing console). It may run in a signal
 // handler or on another thread: it only sets flags or calls OsEndNow.
-void OsCatchQuitRequests(void (*onQuit)());
-
+[[noreturn]] void OsEndNow(int status);
 // Ends the process at once with `status`, ending first any child process the
 // program started through a library (SDL's message box is one on X11). Safe
 // in a signal handler.
-[[noreturn]] void OsEndNow(int status);
-
-// Sleeps ms; where the system allows, a quit request cuts it short.
 void OsSleepMs(int64_t ms);
+// Sleeps ms; where the system allows, a quit request cuts it short.
+double OsProcessCpuMs();
+// User plus system CPU time of this process so far; negative where unknown.
 
-double OsProcessCpuMs(); // user plus system CPU time of this process so far
-
-
+void OsCatchDisplayLoss(int (*onLost)(void*));
 // For the desktop device. Makes onLost run when the X display's connection
 // breaks, through the Xlib SDL loaded; nothing where there is no X.
-void OsCatchDisplayLoss(int (*onLost)(void*));
+bool OsSoftwareAdapter();
 // True when the system says its Direct3D adapter is a software rasteriser
 // (Windows' basic render driver, WARP); OpenGL's name is the device's to read.
-bool OsSoftwareAdapter();

@@ -14,20 +14,20 @@ struct ChildProcess
     FILE* ErrorLog = nullptr; // its standard error, in a temporary file
 };
 
+bool StartChild(const std::vector<std::string>& args, bool feed, ChildProcess& child);
 // Starts args[0], found on PATH, with args as its argv; no shell, so no
 // argument is ever interpreted. With feed, its standard input is a pipe
 // from us. From the first call on, a child that stops reading makes writes
 // fail rather than end this process. False when it cannot be started.
-bool StartChild(const std::vector<std::string>& args, bool feed, ChildProcess& child);
 
+bool WriteToChild(ChildProcess& child, const void* data, size_t size);
 // Writes all of data to its standard input; false once it no longer reads
 // (it ended, or failed).
-bool WriteToChild(ChildProcess& child, const void* data, size_t size);
 
+bool FinishChild(ChildProcess& child, std::string& why);
 // Closes its input, waits for it and frees what it held. True when it
 // exited with status 0; otherwise why holds the last line it wrote to
 // standard error, or how it ended when it wrote nothing.
-bool FinishChild(ChildProcess& child, std::string& why);
 
-// The last line of text in f that is not blank (for FinishChild's why).
 std::string LastTextLine(FILE* f);
+// The last line of text in f that is not blank (for FinishChild's why).
