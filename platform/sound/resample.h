@@ -1,5 +1,6 @@
-// Sample-rate conversion of decoded sounds to the output rate; used by the
-// sound decoder only.
+// Sample-rate conversion of decoded sounds to the output rate: the decoder
+// converts whole sounds with it, and the mixer pulls streamed sounds through
+// it while they play.
 #pragma once
 #include <cstdint>
 #include <memory>
