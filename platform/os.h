@@ -9,8 +9,8 @@
 // error text would go into it). Call before anything opens a file.
 void OsOpenStandardStreams();
 
-// onQuit runs when the user or the system asks the program to end (SIGINT or
-// SIGTERM; Ctrl+C, Ctrl+Break or a closing console). It may run in a signal
+// onQuit runs when the user or the system asks the program to end (SIGINT,
+// SIGTERM or SIGHUP; Ctrl+C, Ctrl+Break or a closing console). It may run in a signal
 // handler or on another thread: it only sets flags or calls OsEndNow.
 void OsCatchQuitRequests(void (*onQuit)());
 
