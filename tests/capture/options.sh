@@ -13,6 +13,7 @@ mkdir "$work/empty" "$work/d"
 ln -s d "$work/l"
 check_name=options
 . "$(dirname "$0")/../desktop/helpers.bash"
+cd "$work" # what a refused option would have written lands here
 
 # PATH | expected status | pattern of the first line on stderr | arguments (escape@0 ends a run at once)
 cases="
