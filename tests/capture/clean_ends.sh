@@ -26,6 +26,7 @@ wait_logged() {
 
 "$cap" --png-at 1000 --out "$work/ref" --keys escape@20000 >/dev/null 2>&1
 "$cap" --frames-csv "$work/long.csv" --keys escape@60000 >/dev/null 2>&1
+"$cap" --frames-csv "$work/whole.csv" >/dev/null 2>&1
 "$cap" --frames-csv "$work/short.csv" --keys escape@3000 >/dev/null 2>&1
 
 # ---- memory running out (ulimit -v, KB) --------------------------------------
@@ -62,7 +63,9 @@ done <<< "$cases"
 # run has logged 200 frames, into its own part file.
 for sig in TERM INT HUP; do
   rm -rf "$work/run" && mkdir "$work/run"
-  "$cap" --frames-csv "$work/run/f.csv" --audio "$work/run/a.wav" </dev/null >/dev/null 2>"$work/err" &
+  # As started from a terminal, even when this script runs under nohup.
+  perl -e '$SIG{HUP} = "DEFAULT"; exec @ARGV or die' "$cap" --frames-csv "$work/run/f.csv" --audio "$work/run/a.wav" \
+    </dev/null >/dev/null 2>"$work/err" &
   pid=$!
   wait_logged "$work/run" 200
   check "SIG$sig: the part file carries the process id" '[ -e "$work/run/f.partial-$pid.csv" ]'
@@ -71,8 +74,8 @@ for sig in TERM INT HUP; do
   status=$?
   lines=$(wc -l < "$work/run/f.csv" 2>/dev/null || echo 0)
   check "SIG$sig: status 0 (got $status)" '[ $status = 0 ]'
-  check "SIG$sig: the frame log is whole ($lines lines) and the sound is there" \
-    '[ "$lines" -gt 200 ] && [ "$(tail -c 1 "$work/run/f.csv" | od -An -c | tr -d " ")" = "\n" ] && [ -s "$work/run/a.wav" ]'
+  check "SIG$sig: the run ended early, its frame log whole ($lines lines) and its sound there" \
+    '[ "$lines" -gt 200 ] && [ "$lines" -lt "$(wc -l < "$work/whole.csv")" ] && [ "$(tail -c 1 "$work/run/f.csv" | od -An -c | tr -d " ")" = "\n" ] && [ -s "$work/run/a.wav" ]'
   check "SIG$sig: no part file left ($(parts_in "$work/run"))" '[ -z "$(parts_in "$work/run")" ]'
 done
 # Started to outlive its terminal (nohup), a run keeps going through SIGHUP.
