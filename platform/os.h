@@ -10,8 +10,9 @@
 void OsOpenStandardStreams();
 
 // onQuit runs when the user or the system asks the program to end (SIGINT,
-// SIGTERM or SIGHUP; Ctrl+C, Ctrl+Break or a closing console). It may run in a signal
-// handler or on another thread: it only sets flags or calls OsEndNow.
+// SIGTERM or SIGHUP, unless SIGHUP was ignored from the start; Ctrl+C,
+// Ctrl+Break or a closing console). It may run in a signal handler or on
+// another thread: it only sets flags or calls OsEndNow.
 void OsCatchQuitRequests(void (*onQuit)());
 
 // Ends the process at once with `status`, ending first any child process the

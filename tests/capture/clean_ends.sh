@@ -36,13 +36,13 @@ wait_logged() {
 # name | limit | pattern of stderr's first line | must exist afterwards (whole) | arguments
 # AddressSanitizer's shadow memory needs far more address space than any of these.
 grep -q '^QUILLMOOR_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null && limits=no || limits=yes
-[ $limits = yes ] || note "memory limits not tried: this capture is built with AddressSanitizer"
+[ "$limits" = yes ] || note "memory limits not tried: this capture is built with AddressSanitizer"
 cases="
 before the first frame|20000|^quillmoor-capture: out of memory at frame 0: the outputs not yet complete were removed\$|-|--frames-csv f.csv --audio a.wav
 in the middle of the run|60000|^quillmoor-capture: out of memory at frame [1-9][0-9]*: the outputs not yet complete were removed\$|png/show-1000.png|--frames-csv f.csv --audio a.wav --png-at 1000 --out png
 "
 while IFS='|' read -r name limit pattern whole args; do
-  [ -n "$name" ] && [ $limits = yes ] || continue
+  [ -n "$name" ] && [ "$limits" = yes ] || continue # a table row, and limits to try
   rm -rf "$work/run" && mkdir "$work/run"
   # Word splitting of the arguments is wanted: none holds a space.
   # shellcheck disable=SC2086
