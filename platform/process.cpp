@@ -7,7 +7,7 @@
 #include "platform/process.h"
 #include "platform/screen.h"
 
-static std::atomic<bool> QuitAsked { false }; // SIGINT or SIGTERM (Ctrl+C, ...) arrived
+static std::atomic<bool> QuitAsked { false }; // SIGINT, SIGTERM or SIGHUP (Ctrl+C, ...) arrived
 static std::atomic<bool> MessageUp { false }; // a message box is showing
 
 // A quit while a message box is up ends the program as OK would: status 1,

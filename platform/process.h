@@ -7,7 +7,7 @@ void StartProcess();
 // The first step of main, before anything opens a file: the standard
 // streams are made safe to use and quit requests are caught from here on.
 bool QuitRequested();
-// SIGINT or SIGTERM asked the program to end. The frame loop sees it as
+// SIGINT, SIGTERM or SIGHUP asked the program to end. The frame loop sees it as
 // Escape at its next PollKeyboard; start-up checks it between its steps.
 void RequestQuit();
 // As if a quit signal had arrived (the headless device's tests).

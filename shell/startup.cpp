@@ -1,5 +1,7 @@
 // Bringing up the services and the display before anything is drawn. A
 // failure shows its message and ends the program with status 1.
+#include <string>
+
 #include "platform/process.h"
 #include "shell/assets.h"
 #include "shell/ending.h"
@@ -45,8 +47,12 @@ void OpenDisplay(bool fullScreen, int windowScale)
     bool open = fullScreen
         && (windowScale > 0 ? OpenViewerWindow(windowScale, "Quillmoor")
                             : OpenFullScreen(640, 480, 32, "Quillmoor", true, 60));
-    if (fullScreen && !open)
+    if (fullScreen && !open && windowScale > 0) {
+        std::string size = std::to_string(640 * windowScale) + " x " + std::to_string(480 * windowScale);
+        ShowMessage("Error", ("Can't open the " + size + " window").c_str(), 0);
+    } else if (fullScreen && !open) {
         ShowMessage("Error", "Can't open in fullscreen mode", 0);
+    }
     if (!open && !OpenWindowed(640, 480, "Quillmoor"))
         FailStartUp("Can't open screen");
     SleepMs(500); // lets the screen settle after it changed

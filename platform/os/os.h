@@ -9,9 +9,10 @@ void OsOpenStandardStreams();
 // no file or display connection opened later is handed one of them (stray
 // error text would go into it). Call before anything opens a file.
 void OsCatchQuitRequests(void (*onQuit)());
-// onQuit runs when the user or the system asks the program to end (SIGINT or
-// SIGTERM; Ctrl+C, Ctrl+Break or a closing console). It may run in a signal
-// handler or on another thread: it only sets flags or calls OsEndNow.
+// onQuit runs when the user or the system asks the program to end (SIGINT,
+// SIGTERM or SIGHUP, unless SIGHUP was ignored from the start; Ctrl+C,
+// Ctrl+Break or a closing console). It may run in a signal handler or on
+// another thread: it only sets flags or calls OsEndNow.
 [[noreturn]] void OsEndNow(int status);
 // Ends the process at once with `status`, ending first any child process the
 // program started through a library (SDL's message box is one on X11). Safe

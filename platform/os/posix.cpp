@@ -36,6 +36,10 @@ void OsCatchQuitRequests(void (*onQuit)())
     QuitHandler = onQuit;
     std::signal(SIGINT, OnQuitSignal);
     std::signal(SIGTERM, OnQuitSignal);
+    // A closed terminal asks as SIGTERM does, unless the program was started
+    // to outlive it (nohup): an ignored SIGHUP stays ignored.
+    if (std::signal(SIGHUP, OnQuitSignal) == SIG_IGN)
+        std::signal(SIGHUP, SIG_IGN);
 }
 
 // SDL's message box on X11 is a child process that would outlive us: it is

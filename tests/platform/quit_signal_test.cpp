@@ -1,4 +1,4 @@
-// Quit requests: SIGINT, SIGTERM, or the headless device's stand-in for them.
+// Quit requests: SIGINT, SIGTERM, SIGHUP, or the headless device's stand-in for them.
 // During start-up the program ends between two of its steps, with every
 // sprite and sound released and the status of Escape; once the frame loop
 // has begun it sees the request as Escape. The decoders never look. And the
@@ -46,6 +46,7 @@ void PrintTo(const Step& s, std::ostream* os) { *os << s.What; }
 const Way Ways[] = {
     { "SIGINT", [] { std::raise(SIGINT); } },
     { "SIGTERM", [] { std::raise(SIGTERM); } },
+    { "SIGHUP", [] { std::raise(SIGHUP); } },
     { "the headless request", [] { HeadlessRequestQuit(); } },
 };
 
@@ -66,6 +67,7 @@ TEST_P(QuitDuringStartUp, EndsBeforeTheNextStepWithEverythingReleased)
     auto [way, step] = GetParam();
     EXPECT_EXIT(
         {
+            std::signal(SIGHUP, SIG_DFL); // as started from a terminal, even under nohup
             StartProcess();
             ASSERT_TRUE(StartAudio());
             ASSERT_TRUE(StartSprites());

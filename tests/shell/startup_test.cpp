@@ -12,15 +12,28 @@ TEST(StartUp, NoAudioDeviceEndsWithTheMessageBeforeAnyDisplay)
     EXPECT_EXIT(QuillmoorMain(), testing::ExitedWithCode(1), "Error: Can't sound initialize");
 }
 
-TEST(StartUp, NoFullScreenWindowFallsBackToAWindowAndGoesOn)
+TEST(StartUp, NoFullScreenOrViewerWindowFallsBackToAWindowAndGoesOn)
 {
+    // The message names what was asked for: full screen, or --window SCALE.
+    const struct
+    {
+        int Scale;
+        const char* Says;
+    } cases[] = {
+        { 0, "Error: Can't open in fullscreen mode\n" },
+        { 1, "Error: Can't open the 640 x 480 window\n" },
+        { 2, "Error: Can't open the 1280 x 960 window\n" },
+        { 4, "Error: Can't open the 2560 x 1920 window\n" },
+    };
     HeadlessFailFullScreen(true);
     StartSprites();
-    testing::internal::CaptureStderr();
-    int64_t before = Millis();
-    OpenDisplay(true);
-    EXPECT_EQ(Millis() - before, 500); // the settle follows a failure too
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Can't open in fullscreen mode"), std::string::npos);
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        int64_t before = Millis();
+        OpenDisplay(true, c.Scale);
+        EXPECT_EQ(Millis() - before, 500) << c.Scale; // the settle follows a failure too
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.Says) << c.Scale;
+    }
 }
 
 TEST(Catalogue, EveryFileIsEmbeddedOnceAndFrameSevenSharesFrameThree)

@@ -170,6 +170,60 @@ test('caching: a validator, and 304 while the file is unchanged', async () => {
   });
 });
 
+// If-None-Match as HTTP compares it: weakly, in lists, and "*" for any file
+// that is there. {tag} stands for the file's own ETag.
+const conditions = [
+  { field: '{tag}', status: 304 },
+  { field: 'W/{tag}', status: 304 },
+  { field: '"other", {tag}', status: 304 },
+  { field: '"other",{tag} , W/"more"', status: 304 },
+  { field: ', ,{tag}', status: 304 },
+  { field: '*', status: 304 },
+  { field: '"other"', status: 200 },
+  { field: 'W/"other"', status: 200 },
+  { field: '{tag}x', status: 200 },       // not a list of tags
+  { field: '"other" {tag}', status: 200 }, // no comma between them
+  { field: '*', path: '/missing.js', status: 404 },
+];
+test('If-None-Match: lists, weak tags and "*"', async () => {
+  await withServer(site, async port => {
+    const { etag } = (await get(port, '/page.js')).headers;
+    for (const c of conditions) {
+      const field = c.field.replaceAll('{tag}', etag);
+      const r = await get(port, c.path || '/page.js', { headers: { 'If-None-Match': field } });
+      assert.strictEqual(r.status, c.status, `If-None-Match: ${field}`);
+    }
+  });
+});
+
+// The command line: each mistake gives the usage and status 2, before any
+// port is taken.
+const badArguments = [
+  { args: [], says: 'no folder given' },
+  { args: ['--isolate'], says: 'no folder given' },
+  { args: ['{site}', 'abc'], says: 'bad port: abc' },
+  { args: ['{site}', '-1'], says: 'bad port: -1' },
+  { args: ['{site}', '70000'], says: 'bad port: 70000' },
+  { args: ['{site}', '1.5'], says: 'bad port: 1.5' },
+  { args: ['{site}', ''], says: 'bad port: ' },
+  { args: ['--isolate', '{site}/missing', '0'], says: 'not a folder: {site}/missing (ENOENT)' },
+  { args: ['{site}/index.html'], says: 'not a folder: {site}/index.html' },
+  { args: ['{site}', '0', 'more'], says: 'too many arguments: more' },
+];
+test('bad arguments give the usage and status 2', async () => {
+  for (const c of badArguments) {
+    const args = c.args.map(a => a.replaceAll('{site}', site));
+    const child = spawn(process.execPath, [serverFile, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let err = '';
+    child.stderr.on('data', d => err += d);
+    const status = await new Promise(done => child.on('close', done));
+    const lines = err.split('\n');
+    assert.strictEqual(status, 2, `${JSON.stringify(args)}: ${err}`);
+    assert.strictEqual(lines[0], `serve.mjs: ${c.says.replaceAll('{site}', site)}`, JSON.stringify(args));
+    assert.match(lines[1], /^usage: node tools\/web\/serve\.mjs /, JSON.stringify(args));
+  }
+});
+
 test('cross-origin isolation headers only when asked', async () => {
   await withServer(site, async port => {
     const r = await get(port, '/');

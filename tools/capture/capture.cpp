@@ -4,12 +4,16 @@
 #include "tools/capture/capture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "platform/device/headless.h"
+#include "platform/os/os.h"
 #include "platform/process.h"
 #include "shell/assets.h"
 #include "shell/playback_stats.h"
@@ -21,6 +25,7 @@ static CaptureOptions Options;     // what the command line asked for
 static OutputFile Csv;             // --frames-csv, open during the run
 static OutputFile Audio;           // --audio, opened before the run, written after it
 static int64_t FrameIndex = 0;     // index of the next presented frame
+static int64_t LastShowTime = -1;  // show time of the last show frame; -1 before the show
 static size_t PngAtDone = 0;       // PngAt entries (sorted) already written
 static bool OutputFailed = false;  // some file could not be written
 static Clock::time_point RunStart; // program start, wall clock
@@ -60,6 +65,8 @@ static void LogFrame(bool show)
 static void OnFrame(const uint32_t* pixels, int w, int h)
 {
     bool show = CurrentPhase == Phase::Show;
+    if (show)
+        LastShowTime = SceneShowTime;
     LogFrame(show);
     if (WantFrame(FrameIndex))
         SavePng("frame-" + std::to_string(FrameIndex) + ".png", pixels, w, h);
@@ -80,6 +87,39 @@ static void PrintStats()
     std::printf("total_s=%.3f\n", std::chrono::duration<double>(Clock::now() - RunStart).count());
 }
 
+// Every --png-at time and --png-frames entry the run ended before, by name:
+// a missing file is never left for the reader to notice.
+static void ReportUnreached()
+{
+    for (size_t i = PngAtDone; i < Options.PngAt.size(); i++) {
+        if (i > PngAtDone && Options.PngAt[i] == Options.PngAt[i - 1])
+            continue;
+        if (LastShowTime < 0)
+            std::fprintf(stderr, "quillmoor-capture: --png-at %lld was not reached: the run ended before the show\n",
+                (long long)Options.PngAt[i]);
+        else
+            std::fprintf(stderr, "quillmoor-capture: --png-at %lld was not reached: the show ended at %lld ms\n",
+                (long long)Options.PngAt[i], (long long)LastShowTime);
+        OutputFailed = true;
+    }
+    for (auto& r : Options.PngFrames) {
+        if (r.second < FrameIndex)
+            continue;
+        long long a = r.first, b = r.second, frames = FrameIndex;
+        if (a == b)
+            std::fprintf(
+                stderr, "quillmoor-capture: --png-frames %lld was not reached: the run had %lld frames\n", a, frames);
+        else if (a >= frames)
+            std::fprintf(stderr, "quillmoor-capture: --png-frames %lld-%lld was not reached: the run had %lld frames\n",
+                a, b, frames);
+        else
+            std::fprintf(stderr,
+                "quillmoor-capture: --png-frames %lld-%lld was reached up to %lld only: the run had %lld frames\n", a,
+                b, frames - 1, frames);
+        OutputFailed = true;
+    }
+}
+
 static void OnExit(int status)
 {
     if (Csv.File && !FinishOutput(Csv))
@@ -88,9 +128,11 @@ static void OnExit(int status)
         OutputFailed = true;
     if (!Options.VideoFile.empty() && !VideoClose(HeadlessAudio()))
         OutputFailed = true;
+    ReportUnreached();
     if (Options.Stats)
         PrintStats();
-    std::fflush(stdout);
+    if (!StandardOutputWritten())
+        OutputFailed = true;
     if (OutputFailed && status == 0)
         std::_Exit(3);
 }
@@ -114,14 +156,32 @@ static int DumpAssets(const std::string& dir)
     return 0;
 }
 
+// operator new found no memory, on whichever thread asked. The run ends here
+// rather than unwinding through code that was never written for it: the
+// files not yet whole are removed, those already renamed are whole and stay.
+// Nothing here allocates.
+static void OnOutOfMemory()
+{
+    char line[160];
+    std::snprintf(line, sizeof line,
+        "quillmoor-capture: out of memory at frame %lld: the outputs not yet complete were removed\n",
+        (long long)FrameIndex);
+    std::fputs(line, stderr);
+    RemoveLiveParts();
+    OsEndNow(3);
+}
+
 int main(int argc, char** argv)
 {
+    std::set_new_handler(OnOutOfMemory);
     StartProcess();
     RunStart = Clock::now();
     if (!ParseCaptureOptions(argc, argv, Options))
         return 2;
     if (!Options.DumpDir.empty())
         return DumpAssets(Options.DumpDir);
+    if (!OutputsApart(Options))
+        return 2;
     std::sort(Options.PngAt.begin(), Options.PngAt.end());
     std::error_code ignored; // a folder that cannot be made fails at the first frame written, with its name
     if (!Options.PngAt.empty() || !Options.PngFrames.empty())

@@ -21,9 +21,12 @@ struct CaptureOptions
 
 // Parses argv; on a bad option prints the usage and returns false.
 bool ParseCaptureOptions(int argc, char** argv, CaptureOptions& options);
+// False, having named both options, when two outputs are one file: the same
+// file where it exists, otherwise the same name in the same real folder.
+bool OutputsApart(const CaptureOptions& options);
 
 // Every output is written under a temporary name beside its final one
-// (NAME.partial.EXT) and renamed only once complete, so a cut file never
+// (NAME.partial-PID.EXT) and renamed only once complete, so a cut file never
 // carries the name of a whole one. Failures are reported on standard error
 // with the file's name and the system's reason.
 struct OutputFile
@@ -33,14 +36,23 @@ struct OutputFile
     FILE* File = nullptr; // open while being written
 };
 
-// DIR/STEM.EXT becomes DIR/STEM.partial plus tail, or plus .EXT when tail is empty.
+// DIR/STEM.EXT becomes DIR/STEM.partial-PID plus tail, or plus .EXT when tail is empty.
 std::string PartialName(const std::string& path, const std::string& tail);
+// Part files are noted while they exist (OpenOutput and FinishOutput do it
+// for theirs), so RemoveLiveParts can take them away in an end at once. It
+// allocates nothing and may run on any thread.
+void NotePart(const std::string& name);
+void ForgetPart(const std::string& name);
+void RemoveLiveParts();
 bool OpenOutput(OutputFile& out, const std::string& path);
 // Flushes, closes and renames; on any failure reports it and removes the partial file.
 bool FinishOutput(OutputFile& out);
 // Reports the failure of a write to it (errno), closes and removes it.
 void AbandonOutput(OutputFile& out);
 void ReportCannotWrite(const std::string& path, int error);
+// Flushes standard output; false, having said why on standard error, when
+// what went there was lost.
+bool StandardOutputWritten();
 
 bool WritePng(const std::string& path, const uint32_t* bottomUpPixels, int width, int height);
 bool WriteWav(OutputFile& out, const std::vector<int16_t>& stereo, int rate);

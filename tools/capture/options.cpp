@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/device/headless.h"
+#include "platform/screen.h"
 #include "tools/capture/capture.h"
 
 static const char* const Usage
@@ -25,9 +27,10 @@ static const char* const Usage
       "                        black bars, e.g. --video-size 1920x1080 for 1080p\n"
       "  --stats               per-slot frame timings, start-up time and total time\n"
       "  --dump-assets DIR     write every embedded picture and sound, then exit\n"
-      "Exit status: the program's; 2 for bad options; 3 if an output could not be written\n"
-      "(ffmpeg missing or failing included). Files are written under NAME.partial.EXT and\n"
-      "renamed when complete.\n";
+      "Exit status: the program's; 2 for bad options (two outputs naming one file\n"
+      "included); 3 if an output could not be written (ffmpeg missing or failing, memory\n"
+      "running out, standard output failing included) or a frame asked for was never\n"
+      "reached. Files are written under NAME.partial-PID.EXT and renamed when complete.\n";
 
 // Decimal digits with an optional leading minus, nothing else (strtoll would
 // also take spaces and a plus), and within int64_t: a larger number is an
@@ -72,7 +75,7 @@ static bool ParseKeys(const char* list, std::vector<HeadlessKeyEvent>& keys)
         if (at == std::string::npos || !ParseInt(item.c_str() + at + 1, ms) || ms < 0)
             return false;
         std::string name = item.substr(0, at);
-        int key = name == "space" ? 32 : name == "escape" ? 27 : -1;
+        int key = name == "space" ? KeySpace : name == "escape" ? KeyEscape : -1;
         if (key < 0)
             return false;
         keys.push_back({ ms, key, true });
@@ -129,7 +132,7 @@ static bool ParseOne(const char* opt, const char* val, CaptureOptions& o)
         return ParseKeys(val, o.Keys);
     if (!std::strcmp(opt, "--png-at")) {
         for (const std::string& t : SplitCommas(val)) {
-            if (!ParseInt(t.c_str(), n))
+            if (!ParseInt(t.c_str(), n) || n < 0)
                 return false;
             o.PngAt.push_back(n);
         }
@@ -158,6 +161,8 @@ static const char* AllowedValues(const char* opt)
         return "WxH, even numbers from 640x480 up to 7680x4320";
     if (!std::strcmp(opt, "--seed"))
         return "a whole number from -9223372036854775808 to 9223372036854775807";
+    if (!std::strcmp(opt, "--png-at"))
+        return "show times in ms, each 0 or more";
     return nullptr;
 }
 
@@ -167,7 +172,7 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions& o)
         bool ok;
         if (!std::strcmp(argv[i], "--help")) {
             std::fputs(Usage, stdout);
-            std::exit(0);
+            std::exit(StandardOutputWritten() ? 0 : 3);
         }
         if (!std::strcmp(argv[i], "--stats"))
             ok = (o.Stats = true);
@@ -180,6 +185,83 @@ bool ParseCaptureOptions(int argc, char** argv, CaptureOptions& o)
                     argv[i], allowed, Usage);
             else
                 std::fprintf(stderr, "quillmoor-capture: bad option '%s'\n%s", argv[i], Usage);
+            return false;
+        }
+    }
+    return true;
+}
+
+// One entry of a folder: the folder as the system finds it (links and dots
+// resolved as far as it exists) and the name in it.
+struct FolderEntry
+{
+    std::filesystem::path Folder;
+    std::string Name;
+};
+
+static FolderEntry EntryOf(const std::string& file)
+{
+    std::error_code e;
+    std::filesystem::path p = std::filesystem::absolute(file, e);
+    std::filesystem::path folder = std::filesystem::weakly_canonical(p.parent_path(), e);
+    return { e ? p.parent_path().lexically_normal() : folder, p.filename().string() };
+}
+
+// Outputs are renamed into place, so two are one file when they are one
+// entry: the same name in the same folder (the same folder reached by two
+// paths included, a bind mount or a link).
+static bool SameEntry(const FolderEntry& a, const FolderEntry& b)
+{
+    if (a.Name != b.Name)
+        return false;
+    std::error_code e;
+    return a.Folder == b.Folder || std::filesystem::equivalent(a.Folder, b.Folder, e);
+}
+
+// Decimal digits as std::to_string writes them (no sign, no leading zero).
+static bool PlainNumber(const std::string& s, int64_t& n)
+{
+    return !s.empty() && s.size() < 19 && (s == "0" || s[0] != '0')
+        && s.find_first_not_of("0123456789") == std::string::npos && ParseInt(s.c_str(), n);
+}
+
+// Which PNG option writes a file of this name into --out, if any.
+static const char* PngOptionWriting(const CaptureOptions& o, const std::string& name)
+{
+    size_t end = name.size() - std::min(name.size(), size_t(4));
+    if (name.compare(end, std::string::npos, ".png") != 0)
+        return nullptr;
+    int64_t n;
+    if (!name.compare(0, 5, "show-") && PlainNumber(name.substr(5, end - 5), n)
+        && std::find(o.PngAt.begin(), o.PngAt.end(), n) != o.PngAt.end())
+        return "--png-at";
+    if (!name.compare(0, 6, "frame-") && PlainNumber(name.substr(6, end - 6), n))
+        for (auto& r : o.PngFrames)
+            if (n >= r.first && n <= r.second)
+                return "--png-frames";
+    return nullptr;
+}
+
+bool OutputsApart(const CaptureOptions& o)
+{
+    std::vector<std::pair<std::string, FolderEntry>> named; // "--option FILE" and its entry
+    for (auto [opt, file] :
+        { std::pair { "--frames-csv", &o.FramesCsv }, { "--audio", &o.AudioFile }, { "--video", &o.VideoFile } })
+        if (!file->empty())
+            named.push_back({ std::string(opt) + " " + *file, EntryOf(*file) });
+    FolderEntry pngFolder = EntryOf(o.OutDir + "/x");
+    for (size_t i = 0; i < named.size(); i++) {
+        const FolderEntry& a = named[i].second;
+        std::string other;
+        for (size_t j = i + 1; j < named.size() && other.empty(); j++)
+            if (SameEntry(a, named[j].second))
+                other = named[j].first;
+        const char* png = SameEntry({ a.Folder, "x" }, pngFolder) ? PngOptionWriting(o, a.Name) : nullptr;
+        if (other.empty() && png)
+            other = std::string(png) + " (in --out " + o.OutDir + ")";
+        if (!other.empty()) {
+            std::fprintf(
+                stderr, "quillmoor-capture: %s and %s name the same file\n", named[i].first.c_str(), other.c_str());
             return false;
         }
     }

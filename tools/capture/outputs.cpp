@@ -1,11 +1,17 @@
 // The capture's files: written under a temporary name and renamed once
 // whole; PNG frames and the WAV of the mix.
 #include <png.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "tools/capture/capture.h"
+
+// Part files that exist now (null where a slot is free): an end at once,
+// out of memory, removes them without allocating.
+static std::atomic<const char*> LiveParts[8];
 
 std::string PartialName(const std::string& path, const std::string& tail)
 {
@@ -15,7 +21,34 @@ std::string PartialName(const std::string& path, const std::string& tail)
     // A leading dot starts a name, not an extension.
     if (dot == std::string::npos || dot <= start)
         dot = path.size();
-    return path.substr(0, dot) + ".partial" + (tail.empty() ? path.substr(dot) : tail);
+    // The process id keeps two runs writing the same name apart: each has a
+    // part file of its own, and the one renamed last is the file left.
+    std::string part = ".partial-" + std::to_string(long(getpid()));
+    return path.substr(0, dot) + part + (tail.empty() ? path.substr(dot) : tail);
+}
+
+void NotePart(const std::string& name)
+{
+    for (auto& slot : LiveParts) {
+        const char* none = nullptr;
+        if (slot.compare_exchange_strong(none, name.c_str()))
+            return;
+    }
+}
+
+void ForgetPart(const std::string& name)
+{
+    for (auto& slot : LiveParts) {
+        const char* mine = name.c_str();
+        slot.compare_exchange_strong(mine, nullptr);
+    }
+}
+
+void RemoveLiveParts()
+{
+    for (auto& slot : LiveParts)
+        if (const char* name = slot.exchange(nullptr))
+            unlink(name);
 }
 
 void ReportCannotWrite(const std::string& path, int error)
@@ -24,13 +57,28 @@ void ReportCannotWrite(const std::string& path, int error)
         error ? std::strerror(error) : "write failed");
 }
 
+// What a full standard output (a closed pipe, a full disk) did to --stats
+// or --help: said on standard error, as no one would see it otherwise.
+bool StandardOutputWritten()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    std::fprintf(stderr, "quillmoor-capture: cannot write to standard output: %s\n",
+        errno ? std::strerror(errno) : "write failed");
+    return false;
+}
+
 bool OpenOutput(OutputFile& out, const std::string& path)
 {
     out.Path = path;
     out.Partial = PartialName(path, "");
+    NotePart(out.Partial);
     out.File = std::fopen(out.Partial.c_str(), "wb");
-    if (!out.File)
+    if (!out.File) {
         ReportCannotWrite(path, errno);
+        ForgetPart(out.Partial);
+    }
     return out.File != nullptr;
 }
 
@@ -54,6 +102,7 @@ bool FinishOutput(OutputFile& out)
         ReportCannotWrite(out.Path, error);
         std::remove(out.Partial.c_str());
     }
+    ForgetPart(out.Partial);
     return ok;
 }
 
@@ -64,6 +113,7 @@ void AbandonOutput(OutputFile& out)
         std::fclose(out.File);
     out.File = nullptr;
     std::remove(out.Partial.c_str());
+    ForgetPart(out.Partial);
 }
 
 // Rows come bottom-up as words R | G << 8 | B << 16; PNG wants RGB top-down.

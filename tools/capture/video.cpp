@@ -22,9 +22,10 @@ static std::vector<uint8_t> Rgb;       // the same as ffmpeg reads it
 
 static void RemoveParts()
 {
-    std::remove(PicturePart.c_str());
-    std::remove(SoundPart.c_str());
-    std::remove(Whole.Partial.c_str());
+    for (const std::string* part : { &PicturePart, &SoundPart, &Whole.Partial }) {
+        std::remove(part->c_str());
+        ForgetPart(*part);
+    }
 }
 
 static void ReportFfmpeg(const std::string& why)
@@ -42,6 +43,8 @@ bool VideoOpen(const std::string& path, int fps, int width, int height)
     // Made now, so a folder that cannot hold the video is known before the run.
     if (!OpenOutput(Whole, path))
         return false;
+    NotePart(PicturePart);
+    NotePart(SoundPart);
     std::fclose(Whole.File);
     Whole.File = nullptr;
     std::string size = std::to_string(width) + "x" + std::to_string(height);

@@ -84,6 +84,26 @@ async function pickBody(root, found, path, gzip) {
   return { ...found, encoding: 'gzip', precompressed: false };
 }
 
+// If-None-Match as HTTP has it: "*" matches any file that is there, or a
+// list of entity tags, compared weakly (W/ or not, the quoted parts must be
+// equal). A field that is not such a list matches nothing.
+export function noneMatchHits(field, tag) {
+  if (field === undefined)
+    return false;
+  if (field.trim() === '*')
+    return true;
+  const opaque = tag.replace(/^W\//, '');
+  const item = /[ \t]*(?:W\/)?("[\x21\x23-\x7e\x80-\xff]*")[ \t]*(,|$)|[ \t]*,|[ \t]+$/y;
+  let hit = false;
+  while (item.lastIndex < field.length) {
+    const m = item.exec(field);
+    if (!m)
+      return false;
+    hit ||= m[1] === opaque;
+  }
+  return hit;
+}
+
 function send(response, status, headers = {}) {
   response.writeHead(status, { 'Content-Length': 0, ...headers }).end();
 }
@@ -113,7 +133,7 @@ async function answer(root, isolate, request, response) {
   }
   if (body.encoding)
     headers['Content-Encoding'] = body.encoding;
-  if (request.headers['if-none-match'] === tag)
+  if (noneMatchHits(request.headers['if-none-match'], tag))
     return send(response, 304, headers);
   if (!body.encoding || body.precompressed)
     headers['Content-Length'] = body.info.size;
@@ -150,14 +170,31 @@ export async function serve(dir, port = 0, { isolate = false } = {}) {
   });
 }
 
-if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const args = process.argv.slice(2);
+const Usage = 'usage: node tools/web/serve.mjs [--isolate] DIR [PORT]\n'
+  + '  DIR   the folder to serve\n'
+  + '  PORT  0 to 65535; 0 (the default) takes a free port\n';
+
+// The command line, or a reason it is wrong.
+async function parseArguments(args) {
   const isolate = args[0] === '--isolate';
-  const [dir, port] = isolate ? args.slice(1) : args;
-  if (!dir) {
-    console.error('usage: node tools/web/serve.mjs [--isolate] DIR [PORT]');
+  const rest = isolate ? args.slice(1) : args;
+  if (rest.length < 1 || rest.length > 2)
+    return { error: rest.length ? `too many arguments: ${rest.slice(2).join(' ')}` : 'no folder given' };
+  const [dir, portText = '0'] = rest;
+  if (!/^[0-9]{1,5}$/.test(portText) || Number(portText) > 65535)
+    return { error: `bad port: ${portText}` };
+  const info = await stat(dir).catch(error => ({ error }));
+  if (info.error || !info.isDirectory())
+    return { error: `not a folder: ${dir}${info.error ? ` (${info.error.code})` : ''}` };
+  return { dir, port: Number(portText), isolate };
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const parsed = await parseArguments(process.argv.slice(2));
+  if (parsed.error) {
+    process.stderr.write(`serve.mjs: ${parsed.error}\n${Usage}`);
     process.exit(2);
   }
-  const server = await serve(dir, Number(port || 0), { isolate });
-  console.log(`Serving ${dir} at http://127.0.0.1:${server.address().port}/ (Ctrl-C stops)`);
+  const server = await serve(parsed.dir, parsed.port, { isolate: parsed.isolate });
+  console.log(`Serving ${parsed.dir} at http://127.0.0.1:${server.address().port}/ (Ctrl-C stops)`);
 }

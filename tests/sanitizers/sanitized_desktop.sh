@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The desktop show built with a sanitizer (QUILLMOOR_SANITIZE=ON, or
+# -fsanitize=thread in CMAKE_CXX_FLAGS) on an X server, its sound through a
+# PulseAudio daemon of its own: a window, three skips, Escape. It must end
+# with status 0 and no report: what the system's libraries do is suppressed
+# by name (lsan.supp, tsan.supp), so anything left is ours. Skipped (77) in a
+# build whose show has no sanitizer.
+set -u
+build=$(cd "${1:?build dir}" && pwd)
+bin="$build/quillmoor"
+check_name=sanitized_desktop
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../desktop/helpers.bash"
+. "$here/../sync/pulse_server.bash"
+cache="$build/CMakeCache.txt"
+if grep -q '^QUILLMOOR_SANITIZE:BOOL=ON' "$cache" 2>/dev/null; then
+  kind="AddressSanitizer and UBSan"
+elif grep -q '^CMAKE_CXX_FLAGS:STRING=.*-fsanitize=thread' "$cache" 2>/dev/null; then
+  kind="ThreadSanitizer"
+else
+  note "SKIPPED: the show in $build is built without a sanitizer"
+  exit 77
+fi
+command -v pulseaudio >/dev/null || { note "SKIPPED: no pulseaudio (make test installs it)"; exit 77; }
+work=$(mktemp -d)
+trap 'stop_pulse_server; stop_x_server; rm -rf "$work"' EXIT
+start_x_server 800x600
+start_pulse_server || { note "FAILED: the PulseAudio daemon did not answer"; exit 1; }
+
+TSAN_OPTIONS=print_suppressions=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 SDL_AUDIODRIVER=pulseaudio "$bin" --window 1 \
+  </dev/null >/dev/null 2>"$work/err.txt" &
+pid=$!
+win=$(find_window 30)
+check "$kind: the window appears" '[ -n "$win" ]'
+for _ in 1 2 3; do
+  sleep 3
+  xdotool key --window "$win" space 2>/dev/null
+done
+xdotool key --window "$win" Escape 2>/dev/null
+wait_gone "$pid" 60 || kill -KILL "$pid"
+wait "$pid"
+status=$?
+reports=$(grep -E 'ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer|runtime error:' "$work/err.txt" | sort | uniq -c)
+# LeakSanitizer's table of suppressions used, or ThreadSanitizer's list.
+suppressed=$(awk '/Suppressions used:|Matched [0-9]+ suppressions/{on=1; next}
+  on && /^ *[0-9]+ /{printf "%s;", $0}' "$work/err.txt" | tr -s ' ')
+note "suppressed: ${suppressed:-nothing}"
+check "$kind: Escape ends the show with status 0 (got $status)" '[ $status = 0 ]'
+check "$kind: nothing reported${reports:+: $reports}" '[ -z "$reports" ]'
+[ $fail = 0 ] || head -n 60 "$work/err.txt"
+exit $fail
