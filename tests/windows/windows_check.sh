@@ -82,7 +82,8 @@ start_wine "$build/windows/wineprefix"
 
 # 3. The capture under wine against the Linux capture: the whole show with a
 # Space skip in the static, every 30th frame, the frame log and the sound.
-args=(--seed 7 --keys space@25000 --png-frames "$(seq -s, 0 30 13000)")
+# Frames the run never reaches are an error: the skip leaves 12291.
+args=(--seed 7 --keys space@25000 --png-frames "$(seq -s, 0 30 12270)")
 "$build/quillmoor-capture" "${args[@]}" --out "$work/linux" --frames-csv "$work/linux.csv" --audio "$work/linux.wav"
 run_wine "$capture" "${args[@]}" --out "$(windows_path "$work/windows")" \
   --frames-csv "$(windows_path "$work/windows.csv")" --audio "$(windows_path "$work/windows.wav")"
