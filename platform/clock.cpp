@@ -124,6 +124,9 @@ int64_t Millis()
 SoundClockFigures SoundClockReport()
 {
     SoundClockFigures f = Figures;
-    f.Underruns = DeviceAudioUnderruns();
+    DeviceAudioCounts counts = DeviceAudioCountsSoFar();
+    f.Underruns = counts.Underruns;
+    f.OutputLosses = counts.Losses;
+    f.OutputReopens = counts.Reopens;
     return f;
 }

@@ -58,5 +58,7 @@ struct SoundClockFigures
     int64_t Realigned = 0;   // times the picture clock was set to the sound clock
     int64_t Stalls = 0;      // times the sound stood still while the picture ran on
     int64_t Underruns = 0;   // times the output ran out of sound (the device's count)
+    int64_t OutputLosses = 0;  // times the output went away
+    int64_t OutputReopens = 0; // times it was opened again after that
 };
 SoundClockFigures SoundClockReport();

@@ -71,7 +71,9 @@ void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double p
     for (int k = 0; k < SlotCount; k++)
         if (!SlotIntervals[k].empty())
             std::fprintf(out, "%s\n", SlotStatsLine(k, SlotIntervals[k], periodMs).c_str());
-    std::fprintf(out, "%s\n", SoundClockLine(SoundClockReport()).c_str());
+    SoundClockFigures sound = SoundClockReport();
+    std::fprintf(out, "%s\n", SoundClockLine(sound).c_str());
+    std::fprintf(out, "output_lost=%lld reopened=%lld\n", (long long)sound.OutputLosses, (long long)sound.OutputReopens);
     std::fprintf(out, "startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
     double wall = LastShowPresentMs - ShowStartMs;
     double cpu

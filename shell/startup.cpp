@@ -1,5 +1,7 @@
 // Bringing up the services and the display before anything is drawn. A
 // failure shows its message and ends the program with status 1.
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/process.h"
@@ -23,9 +25,23 @@ static SoundHandle LoadEmbeddedSound(const char* file)
     return SoundFromMemory(f.Data, f.Size);
 }
 
+// operator new found no memory: the show allocates during start-up, so this
+// ends it as a failed start-up does. Saying so may need memory too; a
+// second failure meanwhile ends the process at once.
+static void OnOutOfMemory()
+{
+    static bool saying = false;
+    if (saying)
+        std::_Exit(1);
+    saying = true;
+    FailStartUp("Not enough memory");
+}
+
 // libpng and libvorbisfile are linked in and need no start of their own.
 void StartServices()
 {
+    if (!std::get_new_handler()) // the capture tool has its own, which removes its part files
+        std::set_new_handler(OnOutOfMemory);
     if (!StartAudio())
         FailStartUp("Can't sound initialize");
     if (!StartSprites() || !StartKeyboard())

@@ -37,6 +37,9 @@ int DevicePollKeys(DeviceKey* out, int max);
 
 bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix);
 // Starts calling mix from the audio thread, about frames at a time.
+bool DeviceMixesOnItsOwnThread();
+// mix runs on a thread of the device's (the desktop), not on the show's
+// (the headless device pulls it as frames are presented, the page as it plays).
 void DeviceCloseAudio();
 // After it returns, mix is never called again.
 double DeviceAudioHeardMs();
@@ -44,10 +47,16 @@ double DeviceAudioHeardMs();
 // since DeviceOpenAudio (frames the output consumed, less what still waits in
 // its buffers), interpolated with the monotonic clock between the output's
 // reports. It never decreases and stands still while the output stalls.
-// Negative while no audio device is open.
-int64_t DeviceAudioUnderruns();
-// Times the output ran out of sound since DeviceOpenAudio; kept after
-// DeviceCloseAudio, for --stats.
+// While a lost output is being opened again it is the sound mixed, in step
+// with the monotonic clock. Negative while no audio device is open.
+struct DeviceAudioCounts
+{
+    int64_t Underruns; // times the output ran out of sound
+    int64_t Losses;    // times the output went away (its sound server ended, its device was unplugged)
+    int64_t Reopens;   // times a lost output was opened again
+};
+DeviceAudioCounts DeviceAudioCountsSoFar();
+// Since DeviceOpenAudio; kept after DeviceCloseAudio, for --stats.
 void DeviceLockAudio();
 // Held briefly while the show changes a channel: mix is not running meanwhile.
 void DeviceUnlockAudio();

@@ -170,7 +170,8 @@ double DeviceAudioHeardMs()
     return double(frames) * 1000.0 / 44100.0;
 }
 // Its output is pulled by the frames themselves: it cannot run dry.
-int64_t DeviceAudioUnderruns() { return 0; }
+DeviceAudioCounts DeviceAudioCountsSoFar() { return {}; }
+bool DeviceMixesOnItsOwnThread() { return false; }
 void DeviceLockAudio() { }
 void DeviceUnlockAudio() { }
 

@@ -34,6 +34,9 @@ double PreciseMillis();
 // Monotonic ms since program start, unrounded (sdl_system.cpp).
 void CloseAudioAtExit();
 // Stops the audio device before anything it reads is freed (sdl_audio.cpp).
+bool AudioAbandoned();
+// A device or an attempt to open one would not let go in time (a hung sound
+// server): SDL cannot be shut down, only the process ended.
 void FitShownArea();
 // Fits the shown area (and the CPU path's tables) to the window's new size (sdl_video.cpp).
 bool SixteenBit(Uint32 format);

@@ -70,12 +70,17 @@ bool StartVideo()
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     if (SDL_WasInit(SDL_INIT_VIDEO))
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
-    if (DrawsNowhere()) {
+    // Without a display, what each video driver said on the way is left to
+    // the show's own message.
+    OsHoldStandardError();
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (started && DrawsNowhere()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+        started = false;
     }
+    OsReleaseStandardError(started);
+    if (!started)
+        return false;
     CatchDisplayLoss();
     return true;
 }
@@ -88,8 +93,16 @@ void DeviceMessage(const char* title, const char* text)
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, Window);
 }
 
+// SDL_Quit would wait for an audio thread that a hung server holds, and so
+// would exit()'s static destructors: with one left behind, the video mode is
+// restored and the process ends without them.
 void ExitProcess(int status)
 {
+    if (AudioAbandoned()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::fflush(nullptr);
+        OsEndNow(status);
+    }
     SDL_Quit();
     std::fflush(nullptr);
     std::exit(status);

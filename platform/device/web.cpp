@@ -107,7 +107,8 @@ void DeviceCloseAudio()
 double DeviceAudioHeardMs() { return Mixer ? WebAudioHeardMs() : -1; }
 
 // Blocks the worklet found its ring empty once sound had begun (web/audio.js).
-int64_t DeviceAudioUnderruns() { return int64_t(WebAudioUnderruns()); }
+DeviceAudioCounts DeviceAudioCountsSoFar() { return { int64_t(WebAudioUnderruns()), 0, 0 }; }
+bool DeviceMixesOnItsOwnThread() { return false; }
 
 // The mixer runs on this thread, between the show's waits: nothing to lock.
 void DeviceLockAudio() { }

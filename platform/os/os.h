@@ -21,6 +21,13 @@ void OsSleepMs(int64_t ms);
 // Sleeps ms; where the system allows, a quit request cuts it short.
 double OsProcessCpuMs();
 // User plus system CPU time of this process so far; negative where unknown.
+void OsHoldStandardError();
+// What anything writes to standard error from now on (a library trying one
+// sound or video driver after another) is held back...
+void OsReleaseStandardError(bool show);
+// ...until this: then written out when show is true, or dropped when a
+// message of ours is about to say the same. Nothing where there is no
+// descriptor 2 to hold.
 
 void OsCatchDisplayLoss(int (*onLost)(void*));
 // For the desktop device. Makes onLost run when the X display's connection
@@ -28,3 +35,11 @@ void OsCatchDisplayLoss(int (*onLost)(void*));
 bool OsSoftwareAdapter();
 // True when the system says its Direct3D adapter is a software rasteriser
 // (Windows' basic render driver, WARP); OpenGL's name is the device's to read.
+
+struct OsThread;
+OsThread* OsStartThread(void (*run)(void*), void* argument, int stackBytes);
+// run(argument) on a thread of its own with a stack of stackBytes; null when
+// the system gives no thread (a limit on threads or on memory), so the
+// caller can say so instead of the program aborting. None under WebAssembly.
+void OsJoinThread(OsThread* thread);
+// Waits for run to return and frees the handle.

@@ -2,6 +2,7 @@
 // getrusage and the Xlib SDL opened.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <new>
 
 #include "platform/os/os.h"
 
@@ -102,3 +105,78 @@ void OsCatchDisplayLoss(int (*onLost)(void*))
 }
 
 bool OsSoftwareAdapter() { return false; }
+
+static int RealError = -1;        // standard error's own descriptor while it is held
+static FILE* HeldError = nullptr; // what was written to it meanwhile
+
+void OsHoldStandardError()
+{
+    if (RealError >= 0)
+        return;
+    std::fflush(stderr);
+    if (!(HeldError = std::tmpfile()))
+        return;
+    RealError = dup(2);
+    if (RealError < 0 || dup2(fileno(HeldError), 2) < 0) {
+        if (RealError >= 0)
+            close(RealError);
+        RealError = -1;
+        std::fclose(HeldError);
+        HeldError = nullptr;
+    }
+}
+
+void OsReleaseStandardError(bool show)
+{
+    if (RealError < 0)
+        return;
+    std::fflush(stderr);
+    dup2(RealError, 2);
+    close(RealError);
+    RealError = -1;
+    std::rewind(HeldError);
+    char text[4096];
+    for (size_t n; show && (n = std::fread(text, 1, sizeof text, HeldError)) > 0;)
+        std::fwrite(text, 1, n, stderr);
+    std::fflush(stderr);
+    std::fclose(HeldError);
+    HeldError = nullptr;
+}
+
+struct OsThread
+{
+    pthread_t Id;
+    void (*Run)(void*);
+    void* Argument;
+};
+
+static void* RunThread(void* thread)
+{
+    auto* t = static_cast<OsThread*>(thread);
+    t->Run(t->Argument);
+    return nullptr;
+}
+
+// pthread_create reports what std::thread would throw: a limit is an answer.
+OsThread* OsStartThread(void (*run)(void*), void* argument, int stackBytes)
+{
+    auto* t = new (std::nothrow) OsThread { {}, run, argument };
+    if (!t)
+        return nullptr;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, size_t(stackBytes));
+    int failed = pthread_create(&t->Id, &attributes, RunThread, t);
+    pthread_attr_destroy(&attributes);
+    if (failed) {
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
+void OsJoinThread(OsThread* thread)
+{
+    pthread_join(thread->Id, nullptr);
+    delete thread;
+}

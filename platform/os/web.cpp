@@ -20,3 +20,10 @@ void OsSleepMs(int64_t ms) { emscripten_sleep(unsigned(ms)); }
 double OsProcessCpuMs() { return -1; }
 void OsCatchDisplayLoss(int (*)(void*)) { }
 bool OsSoftwareAdapter() { return false; }
+
+void OsHoldStandardError() { }
+void OsReleaseStandardError(bool) { }
+
+// The page's build has no threads: everything runs on the page's own.
+OsThread* OsStartThread(void (*)(void*), void*, int) { return nullptr; }
+void OsJoinThread(OsThread*) { }

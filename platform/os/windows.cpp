@@ -4,6 +4,7 @@
 #include <dxgi.h>
 
 #include <cstdio>
+#include <new>
 
 #include "platform/os/os.h"
 
@@ -106,4 +107,42 @@ bool OsSoftwareAdapter()
         factory->Release();
     FreeLibrary(dxgi);
     return software;
+}
+
+// A GUI program's libraries write nothing a viewer sees on standard error.
+void OsHoldStandardError() { }
+void OsReleaseStandardError(bool) { }
+
+struct OsThread
+{
+    HANDLE Handle;
+    void (*Run)(void*);
+    void* Argument;
+};
+
+static DWORD WINAPI RunThread(void* thread)
+{
+    auto* t = static_cast<OsThread*>(thread);
+    t->Run(t->Argument);
+    return 0;
+}
+
+OsThread* OsStartThread(void (*run)(void*), void* argument, int stackBytes)
+{
+    auto* t = new (std::nothrow) OsThread { nullptr, run, argument };
+    if (!t)
+        return nullptr;
+    t->Handle = CreateThread(nullptr, SIZE_T(stackBytes), RunThread, t, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!t->Handle) {
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
+void OsJoinThread(OsThread* thread)
+{
+    WaitForSingleObject(thread->Handle, INFINITE);
+    CloseHandle(thread->Handle);
+    delete thread;
 }

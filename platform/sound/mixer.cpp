@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "platform/device/device.h"
 #include "platform/sound/mixer.h"
@@ -49,8 +48,7 @@ static Channel Channels[ChannelCount];             // shared with the audio thre
 static int32_t MixBuffer[MixChunk * 2];            // wide sums before the one clamp
 static int16_t StreamBuffer[MixChunk * 2];         // one chunk of a sound converted while it plays
 static bool AudioOpen = false;                     // StartAudio succeeded and no StopAudio since
-static std::thread::id ShowThread;                 // the thread that called StartAudio
-static std::atomic<bool> MixedElsewhere { false }; // the output mixes on a thread of its own
+static bool MixedElsewhere = false;                // the output mixes on a thread of its own
 static std::atomic<int64_t> MixedFrames { 0 };     // frames mixed since StartAudio
 
 static Sound* FindSound(SoundHandle s)
@@ -113,6 +111,11 @@ SoundHandle AddSound(std::vector<int16_t>&& samples)
 
 SoundHandle AddStreamedSound(std::shared_ptr<const ResampleSource> source)
 {
+    // Where the output mixes on a thread of its own, the decoder's worker
+    // starts at load: a system with no thread to give fails the load, which
+    // start-up reports, rather than the show.
+    if (AudioOpen && MixedElsewhere && !PrepareRange(*source, 0, true))
+        return 0;
     Sound* sound = NewSound();
     if (!sound)
         return 0;
@@ -127,8 +130,6 @@ static int64_t FramesOf(const Sound& sound)
 
 void MixAudio(int16_t* out, int frames)
 {
-    if (!MixedElsewhere.load(std::memory_order_relaxed) && std::this_thread::get_id() != ShowThread)
-        MixedElsewhere = true;
     MixedFrames.fetch_add(frames, std::memory_order_relaxed);
     // Quake's way: every channel adds into a wide buffer, and the sum is
     // clamped to 16 bits once, so loud overlaps saturate instead of wrapping.
@@ -190,10 +191,9 @@ bool StartAudio()
         return true;
     for (Channel& ch : Channels)
         ch = Channel {};
-    ShowThread = std::this_thread::get_id();
-    MixedElsewhere = false;
     MixedFrames = 0;
     AudioOpen = DeviceOpenAudio(OutputRate, DeviceBufferFrames, MixAudio);
+    MixedElsewhere = AudioOpen && DeviceMixesOnItsOwnThread();
     return AudioOpen;
 }
 

@@ -305,11 +305,10 @@ int64_t ResampledFrames(const ResampleSource& source)
 // The first source frame output frame `first` reads: its window's start.
 static int64_t WindowStart(const Filter& f, int64_t first) { return first / f.Up + 1 - f.Half; }
 
-void PrepareRange(const ResampleSource& source, int64_t first, bool decodeAhead)
+bool PrepareRange(const ResampleSource& source, int64_t first, bool decodeAhead)
 {
-    if (source.Calls.Prepare)
-        source.Calls.Prepare(
-            source.Context.get(), std::max<int64_t>(0, WindowStart(source.Kernel, first)), decodeAhead);
+    return !source.Calls.Prepare
+        || source.Calls.Prepare(source.Context.get(), std::max<int64_t>(0, WindowStart(source.Kernel, first)), decodeAhead);
 }
 
 namespace {

@@ -33,12 +33,13 @@ struct ResampleSource;
 // known to exist now (a streamed sound learns its real end as it decodes).
 // Prepare, if given, is called on the show's thread when reading will go on
 // at `first` (a start or a skip), so decoding can start before the mixer
-// asks; decodeAhead says the mixer runs on a thread of the output's.
+// asks; decodeAhead says the mixer runs on a thread of the output's. It
+// answers false when the system gives no thread to decode on.
 struct SourceCalls
 {
     void (*Fetch)(void* context, int64_t first, int64_t count, float* left, float* right) = nullptr;
     int64_t (*Length)(void* context) = nullptr;
-    void (*Prepare)(void* context, int64_t first, bool decodeAhead) = nullptr;
+    bool (*Prepare)(void* context, int64_t first, bool decodeAhead) = nullptr;
 };
 std::shared_ptr<const ResampleSource> MakeStreamedSource(
     int64_t rate, int64_t sourceFrames, bool mono, SourceCalls calls, std::shared_ptr<void> context);
@@ -51,5 +52,6 @@ int64_t ResampledFrames(const ResampleSource& source);
 // Output frames first .. first + count - 1, interleaved stereo, exactly the
 // samples ConvertToOutput writes there. No allocation: the audio thread calls it.
 void ResampleRange(const ResampleSource& source, int64_t first, int64_t count, int16_t* out);
-// The show's thread says output frames from `first` on are wanted next.
-void PrepareRange(const ResampleSource& source, int64_t first, bool decodeAhead);
+// The show's thread says output frames from `first` on are wanted next;
+// false when the source's decoder could not start.
+bool PrepareRange(const ResampleSource& source, int64_t first, bool decodeAhead);

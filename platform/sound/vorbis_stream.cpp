@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/os.h"
 #include "platform/sound/vorbis_memory.h"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr int64_t RingFrames = 65536; // decoded source frames held: 3 s at 2205
 constexpr int64_t KeptBehind = 1024;  // frames kept behind the reading point: a row of taps, with room
 constexpr int DecodeStep = 4096;      // frames decoded per step at most
 constexpr int IdleWaitMs = 5;         // the worker looks again this often when there is nothing to do
+constexpr int WorkerStack = 1 << 20;  // libvorbis keeps its per-block scratch on the stack: a few tens of KB
 
 struct VorbisReader
 {
@@ -43,7 +45,7 @@ struct VorbisReader
     // show's thread when no worker runs).
     int64_t DecodeAt = 0; // the frame ov_read_float gives next
 
-    std::thread Worker;
+    OsThread* Worker = nullptr; // the decoding thread, once started; the owner's alone
     std::condition_variable Wake;
     std::atomic<bool> Stop { false };
 };
@@ -105,8 +107,9 @@ bool DecodeOneStep(VorbisReader& r)
     return true;
 }
 
-void DecodeAhead(VorbisReader* r)
+void DecodeAhead(void* reader)
 {
+    auto* r = static_cast<VorbisReader*>(reader);
     while (!r->Stop) {
         if (DecodeOneStep(*r))
             continue;
@@ -127,7 +130,7 @@ void ReadFrames(void* context, int64_t first, int64_t count, float* left, float*
     if (to <= from)
         return;
     // The owner's thread checks first: the worker handle is the owner's alone.
-    if (std::this_thread::get_id() == r.Owner && !r.Worker.joinable()) {
+    if (std::this_thread::get_id() == r.Owner && !r.Worker) {
         {
             std::lock_guard<std::mutex> hold(r.Lock);
             r.Want = from;
@@ -148,25 +151,27 @@ void ReadFrames(void* context, int64_t first, int64_t count, float* left, float*
 int64_t KnownFrames(void* context) { return static_cast<VorbisReader*>(context)->End.load(); }
 
 // The show's thread: reading goes on at `first`. With an output of its own
-// thread, the worker starts here (once) and is told at once.
-void PrepareFrames(void* context, int64_t first, bool decodeAhead)
+// thread, the worker starts here (once) and is told at once; false when the
+// system gives no thread for it.
+bool PrepareFrames(void* context, int64_t first, bool decodeAhead)
 {
     auto& r = *static_cast<VorbisReader*>(context);
     {
         std::lock_guard<std::mutex> hold(r.Lock);
         r.Want = first;
     }
-    if (decodeAhead && !r.Worker.joinable())
-        r.Worker = std::thread(DecodeAhead, &r);
+    if (decodeAhead && !r.Worker && !(r.Worker = OsStartThread(DecodeAhead, &r, WorkerStack)))
+        return false;
     r.Wake.notify_one();
+    return true;
 }
 
 void CloseReader(VorbisReader* r)
 {
-    if (r->Worker.joinable()) {
+    if (r->Worker) {
         r->Stop = true;
         r->Wake.notify_one();
-        r->Worker.join();
+        OsJoinThread(r->Worker);
     }
     ov_clear(&r->File);
     delete r;

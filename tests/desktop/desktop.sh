@@ -44,6 +44,11 @@ env -u DISPLAY SDL_AUDIODRIVER=nosuchdriver timeout 10 "$bin" 2>"$work/err2.txt"
 status=$?
 check "no audio exits 1 (got $status)" '[ $status -eq 1 ]'
 check "no audio says Can't sound initialize" 'grep -q "Can.t sound initialize" "$work/err2.txt"'
+# ALSA says its own piece about a device it cannot open; the show's message
+# says the same, and is all that reaches standard error.
+env -u DISPLAY SDL_AUDIODRIVER=alsa AUDIODEV=quillmoor-no-such-pcm timeout 10 "$bin" 2>"$work/err2b.txt"
+check "a refused ALSA device: only the show's message ($(tr '\n' '|' < "$work/err2b.txt"))" \
+  '[ "$(cat "$work/err2b.txt")" = "Error: Can'"'"'t sound initialize" ]'
 
 # 3. The same with a display: a message box that OK dismisses.
 SDL_AUDIODRIVER=nosuchdriver "$bin" 2>"$work/err3.txt" &

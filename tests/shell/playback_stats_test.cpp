@@ -48,7 +48,7 @@ TEST(PrintPlaybackStats, EndsWithStartupCpuRendererAndRefresh)
     PrintPlaybackStats(out, "software/opengl/llvmpipe", 0, 1000.0 / 60.0);
     std::fclose(out);
     EXPECT_TRUE(std::regex_match(std::string(buffer),
-        std::regex("clock_gap_ms=0\\.0 realigned=0 stalls=0 underruns=0\n"
+        std::regex("clock_gap_ms=0\\.0 realigned=0 stalls=0 underruns=0\noutput_lost=0 reopened=0\n"
                    "startup_ms=100\\.0\ncpu_percent=[0-9]+\\.[0-9]\n"
                    "renderer=software/opengl/llvmpipe\nrefresh_hz=0\n")))
         << buffer;

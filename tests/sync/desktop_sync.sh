@@ -18,6 +18,13 @@
 #   when the machine itself stalled, or when other processes took more than a
 #   quarter of a core in any second, is reported and not held against the
 #   show.
+#   restarted: no stop and no load; at show time 1 s the sound server is
+#   killed and a new one started on the same socket. The show must open its
+#   output there again (within 5 s) and rejoin with the music where the show
+#   is: the three flashes within +-80 ms. The recorder goes with the old
+#   server, so the show is measured in a second recording, with the
+#   calibration of the first (recordings differ by up to 30 ms, hence the
+#   wider bound), and --stats must count one loss and one reopening.
 set -u
 build=${1:?build dir}
 mode=${2:-stopped}
@@ -45,6 +52,8 @@ start_pulse_server || { note "FAILED: the PulseAudio daemon did not start"; exit
 
 if [ "$mode" = whole ]; then
   cues="9300 23700 27600 53900 97500 163300 183000" limit=30 length=190
+elif [ "$mode" = restarted ]; then
+  cues="23700 27600 53900" limit=80 length=55
 else
   cues="23700 27600 53900" limit=50 length=56
 fi
@@ -60,8 +69,23 @@ xdotool key space # the disk intro
 sleep 0.5
 started=$(date +%s.%N)
 xdotool key space # the loading phase: the show starts
+recording=$work/show.nut
+if [ "$mode" = restarted ]; then
+  sleep 1
+  stop_av_recording # its pulse input ends with the server
+  restart_pulse_server || { note "FAILED: the new PulseAudio daemon did not start"; exit 1; }
+  back=""
+  for i in $(seq 50); do
+    pactl list short sink-inputs | grep -q . && { back=$((i * 100)); break; }
+    sleep 0.1
+  done
+  [ -n "$back" ] || { note "FAILED: the show's sound did not come back to the new server within 5 s"; exit 1; }
+  note "the show's sound was back on the new server within $back ms"
+  recording=$work/rejoined.nut
+  start_av_recording "$recording"
+fi
 start_quiet_watch "$build" "$show" "$x_server" "$pulse_pid" "$av_record_pid"
-if [ "$mode" != whole ]; then
+if [ "$mode" = stopped ]; then
   sleep 5
   kill -STOP "$show"
   sleep 3
@@ -78,7 +102,11 @@ for _ in $(seq 100); do kill -0 "$show" 2>/dev/null || break; sleep 0.1; done
 wait "$show"
 show=""
 stop_av_recording
-grep -E '^clock_gap_ms=' "$work/stats.txt" | sed 's/^/desktop_sync: --stats: /'
+grep -E '^(clock_gap_ms|output_lost)=' "$work/stats.txt" | sed 's/^/desktop_sync: --stats: /'
+if [ "$mode" = restarted ] && ! grep -qx 'output_lost=1 reopened=1' "$work/stats.txt"; then
+  note "FAILED: --stats should count one loss and one reopening"
+  fail=1
+fi
 dry_at=$(pulse_underrun_times "$launched" "$quit")
 underruns=$(grep -c . <<<"$dry_at")
 counted=$(sed -n 's/^clock_gap_ms=.* underruns=//p' "$work/stats.txt")
@@ -111,7 +139,7 @@ fi
 read_calibration "$work/show.nut" || { note "FAILED: no calibration"; exit 1; }
 note "pipeline calibration: $calibration ms (spread $calibration_spread ms)"
 # The 9300 flash anchors the search for the others (av_offsets.bash).
-if ! bash "$here/av_offsets.bash" --after "$started" "$work/show.nut" $cues > "$work/offsets.txt"; then
+if ! bash "$here/av_offsets.bash" --after "$started" "$recording" $cues > "$work/offsets.txt"; then
   note "FAILED: the flashes were not all found in the recording"
   exit 1
 fi

@@ -10,6 +10,10 @@
 #                           (its monitor source, for ffmpeg -f pulse -i).
 #                           Returns 1 if the daemon does not answer in 10 s.
 #   stop_pulse_server       ends that daemon and removes its folder.
+#   restart_pulse_server    kills that daemon as a crash would (SIGKILL) and
+#                           starts a new one on the same socket, as a
+#                           desktop's sound server comes back; returns 1 if
+#                           it does not answer in 10 s.
 #   pulse_underrun_times FROM TO
 #                           prints, one a line, when a client's stream ran
 #                           dry between FROM and TO (date +%s.%N, as are the
@@ -28,6 +32,18 @@ start_pulse_server() {
   mkdir -p "$pulse_dir/run" "$pulse_dir/state"
   export PULSE_RUNTIME_PATH=$pulse_dir/run PULSE_STATE_PATH=$pulse_dir/state
   export PULSE_SERVER=unix:$pulse_dir/native
+  launch_pulse_daemon
+}
+
+restart_pulse_server() {
+  kill -KILL "$pulse_pid" 2>/dev/null
+  wait "$pulse_pid" 2>/dev/null
+  rm -f "$pulse_dir/native"
+  launch_pulse_daemon
+}
+
+# The daemon itself, in the folder start_pulse_server made.
+launch_pulse_daemon() {
   # HOME only for the daemon: its cookie and configuration stay in the folder.
   HOME=$pulse_dir pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
     --disable-shm=yes --log-target=file:"$pulse_dir/log" --log-level=debug --log-time=1 \
