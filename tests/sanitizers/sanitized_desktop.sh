@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The desktop show built with a sanitizer (QUILLMOOR_SANITIZE=ON, or
 # -fsanitize=thread in CMAKE_CXX_FLAGS) on an X server, its sound through a
-# PulseAudio daemon of its own: a window, three skips, Escape. It must end
-# with status 0 and no report: what the system's libraries do is suppressed
-# by name (lsan.supp, tsan.supp), so anything left is ours. Skipped (77) in a
-# build whose show has no sanitizer.
+# PulseAudio daemon of its own: a window, three skips, the daemon killed and
+# a new one started (the show opens its output there again), a skip more,
+# Escape; then a second showing whose daemon is stopped (SIGSTOP) before
+# Escape. Each must end with status 0 and no report: what the system's
+# libraries do is suppressed by name (lsan.supp, tsan.supp), so anything
+# left is ours. Skipped (77) in a build whose show has no sanitizer.
 set -u
 build=$(cd "${1:?build dir}" && pwd)
 bin="$build/quillmoor"
@@ -23,29 +25,49 @@ else
 fi
 command -v pulseaudio >/dev/null || { note "SKIPPED: no pulseaudio (make test installs it)"; exit 77; }
 work=$(mktemp -d)
-trap 'stop_pulse_server; stop_x_server; rm -rf "$work"' EXIT
+trap 'kill -CONT "${pulse_pid:-0}" 2>/dev/null; stop_pulse_server; stop_x_server; rm -rf "$work"' EXIT
 start_x_server 800x600
 start_pulse_server || { note "FAILED: the PulseAudio daemon did not answer"; exit 1; }
 
-TSAN_OPTIONS=print_suppressions=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 SDL_AUDIODRIVER=pulseaudio "$bin" --window 1 \
-  </dev/null >/dev/null 2>"$work/err.txt" &
-pid=$!
-win=$(find_window 30)
-check "$kind: the window appears" '[ -n "$win" ]'
-for _ in 1 2 3; do
-  sleep 3
-  xdotool key --window "$win" space 2>/dev/null
-done
-xdotool key --window "$win" Escape 2>/dev/null
-wait_gone "$pid" 60 || kill -KILL "$pid"
-wait "$pid"
-status=$?
-reports=$(grep -E 'ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer|runtime error:' "$work/err.txt" | sort | uniq -c)
-# LeakSanitizer's table of suppressions used, or ThreadSanitizer's list.
-suppressed=$(awk '/Suppressions used:|Matched [0-9]+ suppressions/{on=1; next}
-  on && /^ *[0-9]+ /{printf "%s;", $0}' "$work/err.txt" | tr -s ' ')
-note "suppressed: ${suppressed:-nothing}"
-check "$kind: Escape ends the show with status 0 (got $status)" '[ $status = 0 ]'
-check "$kind: nothing reported${reports:+: $reports}" '[ -z "$reports" ]'
-[ $fail = 0 ] || head -n 60 "$work/err.txt"
+# One showing, ended by Escape after what "$1" does to the sound server;
+# prints what the sanitizer reported and what it suppressed.
+showing() {
+  TSAN_OPTIONS=print_suppressions=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 SDL_AUDIODRIVER=pulseaudio \
+    "$bin" --window 1 </dev/null >/dev/null 2>"$work/err.txt" &
+  pid=$!
+  win=$(find_window 30)
+  check "$kind, $1: the window appears" '[ -n "$win" ]'
+  for _ in 1 2 3; do
+    sleep 3
+    xdotool key --window "$win" space 2>/dev/null
+  done
+  if [ "$1" = "server lost and back" ]; then
+    restart_pulse_server || note "FAILED: the new PulseAudio daemon did not answer"
+    back=no
+    for _ in $(seq 100); do pactl list short sink-inputs | grep -q . && { back=yes; break; }; sleep 0.1; done
+    check "$kind, $1: the show's sound is back on the new server" '[ $back = yes ]'
+    sleep 2
+    xdotool key --window "$win" space 2>/dev/null
+    sleep 2
+  else
+    kill -STOP "$pulse_pid"
+    sleep 1
+  fi
+  xdotool key --window "$win" Escape 2>/dev/null
+  wait_gone "$pid" 60 || kill -KILL "$pid"
+  wait "$pid"
+  status=$?
+  kill -CONT "$pulse_pid"
+  reports=$(grep -E 'ERROR: (Address|Leak)Sanitizer|WARNING: ThreadSanitizer|runtime error:' "$work/err.txt" | sort | uniq -c)
+  # LeakSanitizer's table of suppressions used, or ThreadSanitizer's list.
+  suppressed=$(awk '/Suppressions used:|Matched [0-9]+ suppressions/{on=1; next}
+    on && /^ *[0-9]+ /{printf "%s;", $0}' "$work/err.txt" | tr -s ' ')
+  note "$1: suppressed: ${suppressed:-nothing}"
+  check "$kind, $1: Escape ends the show with status 0 (got $status)" '[ $status = 0 ]'
+  check "$kind, $1: nothing reported${reports:+: $reports}" '[ -z "$reports" ]'
+  [ -z "$reports" ] || head -n 60 "$work/err.txt"
+}
+
+showing "server lost and back"
+showing "server stopped"
 exit $fail
