@@ -7,8 +7,9 @@
 #include <vector>
 
 // Where the frame is shown on a screen of w x h: the largest 4:3 area,
-// rounded down, centred; the rest is black. The one rule for every place the
-// frame is scaled (the desktop's two paths, the video, the page).
+// rounded down, centred; the rest is black. The desktop's two paths and the
+// capture's video scale by it; the page (web/page.js) fits the same area in
+// JavaScript and steps its scale its own way.
 struct ShownRect
 {
     int X = 0, Y = 0, W = 0, H = 0;

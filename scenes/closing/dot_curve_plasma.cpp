@@ -53,7 +53,7 @@ static void BuildPlasmaTables()
 // The sum at (x, y) is a row part W[a] + W[b] plus a column part W[c] + W[d]
 // that is the same on every row of a frame, so the column part is added up
 // once and each row offsets the palette by its own part: the inner loop is
-// two lookups. The 8-bit phases wrap by themselves.
+// two lookups and a PutPixel. The 8-bit phases wrap by themselves.
 void DrawPlasma()
 {
     if (!PlasmaReady) {
