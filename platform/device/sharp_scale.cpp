@@ -1,7 +1,9 @@
-// The CPU's sharp scaler. Separable: each source row is scaled across once
-// into a small cache, and each destination row is either a copy of one
-// cached row or a blend of two, so the work follows the destination area
-// with one table lookup and at most one blend per pixel and pass.
+// The CPU's sharp scaler. Separable: each source row is scaled across once,
+// and each destination row is either that row or a blend of two. Most of a
+// sharp picture blends nothing (none of it at an exact multiple), so the
+// plan keeps the runs of columns that blend, every other column is a plain
+// gather, a row that blends nothing is scaled straight into the destination,
+// and the rows that repeat it are copies of the row just written.
 #include "platform/device/sharp_scale.h"
 
 #include <algorithm>
@@ -59,6 +61,63 @@ static void PlanAxis(
     }
 }
 
+// How many columns from x on read consecutive source pixels from
+// column[x], each exactly m times (0 when column x is not a source pixel's
+// first).
+static int CopyLength(const SharpScalePlan& plan, int x, int to)
+{
+    const int m = plan.Multiple, base = plan.Column[size_t(x)];
+    if (x > 0 && plan.Column[size_t(x - 1)] == base && plan.ColumnWeight[size_t(x - 1)] == 0)
+        return 0;
+    int n = 0;
+    while (x + n < to && plan.Column[size_t(x + n)] == base + n / m)
+        n++;
+    return n - n % m;
+}
+
+// Columns that blend nothing between two blends, fewer than this, are
+// blended too (by weight 0, which gives the same bytes): a run too short to
+// pay for its own loop.
+constexpr int ShortestUnblendedRun = 8;
+
+// Splits the columns into runs: blends, copies of at least two source
+// pixels, and gathers for what is left between them.
+static void PlanRuns(SharpScalePlan& plan)
+{
+    plan.Runs.clear();
+    auto add = [&](int from, int to, int kind) {
+        std::vector<int>& r = plan.Runs;
+        if (!r.empty() && r[r.size() - 2] == kind && kind != CopyRun && r[r.size() - 3] == from) {
+            r[r.size() - 3] = to;
+            return;
+        }
+        r.insert(r.end(), { from, to, kind, plan.Column[size_t(from)] });
+    };
+    for (int x = 0; x < plan.DestW;) {
+        if (plan.ColumnWeight[size_t(x)] != 0) {
+            add(x, x + 1, BlendRun);
+            x++;
+            continue;
+        }
+        int end = x;
+        while (end < plan.DestW && plan.ColumnWeight[size_t(end)] == 0)
+            end++;
+        if (end - x < ShortestUnblendedRun && x > 0 && end < plan.DestW) {
+            add(x, end, BlendRun);
+            x = end;
+            continue;
+        }
+        int copy = CopyLength(plan, x, end);
+        if (copy >= 2 * plan.Multiple) {
+            add(x, x + copy, CopyRun);
+            x += copy;
+        } else {
+            add(x, x + 1, GatherRun);
+            x++;
+        }
+    }
+}
+
 void PlanSharpScale(SharpScalePlan& plan, int sw, int sh, int dw, int dh)
 {
     plan.SourceW = sw;
@@ -68,6 +127,8 @@ void PlanSharpScale(SharpScalePlan& plan, int sw, int sh, int dw, int dh)
     plan.Multiple = SharpMultiple(sw, sh, dw, dh);
     PlanAxis(sw, dw, plan.Multiple, plan.Column, &plan.ColumnNext, plan.ColumnWeight);
     PlanAxis(sh, dh, plan.Multiple, plan.Row, nullptr, plan.RowWeight);
+    PlanRuns(plan);
+    plan.RowsBlend = std::any_of(plan.RowWeight.begin(), plan.RowWeight.end(), [](uint32_t w) { return w != 0; });
     plan.Scratch.assign(2 * size_t(dw), 0);
 }
 
@@ -89,9 +150,13 @@ static inline uint32_t SwapRedBlue(uint32_t v) { return (v & 0xff00ff00u) | (v >
 using Bytes = uint8_t __attribute__((vector_size(8)));
 using Lanes = uint16_t __attribute__((vector_size(16)));
 
-static inline Bytes Blend2(Bytes a, Bytes b, Lanes w)
+static inline Bytes Blend2(Bytes a, Bytes b, Lanes w, bool swap = false)
 {
     Lanes r = (__builtin_convertvector(a, Lanes) * (256 - w) + __builtin_convertvector(b, Lanes) * w + 128) >> 8;
+    // Red and blue trade places while the bytes sit in 16-bit lanes: SSE2
+    // shuffles words in place there, where a byte shuffle has no instruction.
+    if (swap)
+        r = __builtin_shufflevector(r, r, 2, 1, 0, 3, 6, 5, 4, 7);
     return __builtin_convertvector(r, Bytes);
 }
 
@@ -101,28 +166,77 @@ static inline Lanes Spread(const uint32_t* w) // two pixels' weights, each in it
     return Lanes { a, a, a, a, b, b, b, b };
 }
 
-// Source row `row` (from the top) scaled across into out.
-static void ScaleRow(const SharpScalePlan& plan, const uint32_t* pixels, int row, uint32_t* out, bool swap)
+// Columns from .. to - 1 that blend nothing: each is its source pixel.
+static void GatherColumns(const uint32_t* src, const int* column, int from, int to, uint32_t* out, bool swap)
 {
-    const uint32_t* src = pixels + size_t(plan.SourceH - 1 - row) * size_t(plan.SourceW);
+    if (swap) {
+        for (int x = from; x < to; x++)
+            out[x] = SwapRedBlue(src[column[x]]);
+    } else {
+        for (int x = from; x < to; x++)
+            out[x] = src[column[x]];
+    }
+}
+
+// Columns from .. to - 1, each a blend of its two source pixels.
+static void BlendColumns(const SharpScalePlan& plan, const uint32_t* src, int from, int to, uint32_t* out, bool swap)
+{
     const int* column = plan.Column.data();
     const int* next = plan.ColumnNext.data();
     const uint32_t* weight = plan.ColumnWeight.data();
-    int x = 0;
-    for (; x + 2 <= plan.DestW; x += 2) {
+    int x = from;
+    for (; x + 2 <= to; x += 2) {
         uint32_t a[2] = { src[column[x]], src[column[x + 1]] };
         uint32_t b[2] = { src[next[x]], src[next[x + 1]] };
         Bytes va, vb;
         std::memcpy(&va, a, 8);
         std::memcpy(&vb, b, 8);
-        Bytes v = Blend2(va, vb, Spread(weight + x));
-        if (swap) // red and blue trade places in each pixel
-            v = __builtin_shufflevector(v, v, 2, 1, 0, 3, 6, 5, 4, 7);
+        Bytes v = swap ? Blend2(va, vb, Spread(weight + x), true) : Blend2(va, vb, Spread(weight + x));
         std::memcpy(out + x, &v, 8);
     }
-    for (; x < plan.DestW; x++) {
+    for (; x < to; x++) {
         uint32_t v = Blend(src[column[x]], src[next[x]], weight[x]);
         out[x] = swap ? SwapRedBlue(v) : v;
+    }
+}
+
+// Columns from .. to - 1 read source pixels first, first + 1, ... each m
+// times: a straight copy at m = 1, a replication above.
+static void CopyColumns(const uint32_t* src, int m, int from, int to, uint32_t* out, bool swap)
+{
+    if (m == 1 && !swap) {
+        std::memcpy(out + from, src, size_t(to - from) * 4);
+        return;
+    }
+    if (m == 1) {
+        for (int x = from; x < to; x++)
+            out[x] = SwapRedBlue(src[x - from]);
+        return;
+    }
+    for (int x = from; x < to; x += m) {
+        uint32_t v = *src++;
+        v = swap ? SwapRedBlue(v) : v;
+        for (int k = 0; k < m; k++)
+            out[x + k] = v;
+    }
+}
+
+// Source row `row` (from the top) scaled across into out, run by run.
+static void ScaleRow(const SharpScalePlan& plan, const uint32_t* pixels, int row, uint32_t* out, bool swap)
+{
+    const uint32_t* src = pixels + size_t(plan.SourceH - 1 - row) * size_t(plan.SourceW);
+    for (size_t k = 0; k < plan.Runs.size(); k += 4) {
+        int from = plan.Runs[k], to = plan.Runs[k + 1];
+        switch (plan.Runs[k + 2]) {
+        case BlendRun:
+            BlendColumns(plan, src, from, to, out, swap);
+            break;
+        case GatherRun:
+            GatherColumns(src, plan.Column.data(), from, to, out, swap);
+            break;
+        default:
+            CopyColumns(src + plan.Runs[k + 3], plan.Multiple, from, to, out, swap);
+        }
     }
 }
 
@@ -145,8 +259,8 @@ static void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t w, 
 
 void RunSharpScale(SharpScalePlan& plan, const uint32_t* pixels, uint8_t* dest, int pitch, bool swapRedBlue)
 {
-    // Source rows are needed in rising order, a row and the one below it at
-    // most, so two cached rows (by parity) serve every destination row.
+    // Rows that blend need source rows scaled across, a row and the one
+    // below it at most, in rising order: two cached rows (by parity) serve.
     int cached[2] = { -1, -1 };
     uint32_t* rows[2] = { plan.Scratch.data(), plan.Scratch.data() + plan.DestW };
     auto rowAt = [&](int r) {
@@ -157,15 +271,24 @@ void RunSharpScale(SharpScalePlan& plan, const uint32_t* pixels, uint8_t* dest, 
         }
         return buffer;
     };
+    const uint32_t* plain = nullptr; // the latest destination row that is source row plainRow unblended
+    int plainRow = -1;
+    size_t bytes = size_t(plan.DestW) * 4;
     for (int y = 0; y < plan.DestH; y++) {
         auto* out = reinterpret_cast<uint32_t*>(dest + size_t(y) * size_t(pitch));
         int r = plan.Row[size_t(y)];
         uint32_t w = plan.RowWeight[size_t(y)];
-        const uint32_t* upper = rowAt(r);
-        if (w == 0) {
-            std::memcpy(out, upper, size_t(plan.DestW) * 4);
-            continue;
+        if (w != 0) {
+            BlendRows(rowAt(r), rowAt(r + 1), w, plan.DestW, out);
+        } else if (plan.RowsBlend) { // the row serves blends too: scaled once, into the cache
+            std::memcpy(out, rowAt(r), bytes);
+        } else if (plain && plainRow == r) {
+            std::memcpy(out, plain, bytes);
+            plain = out;
+        } else {
+            ScaleRow(plan, pixels, r, out, swapRedBlue);
+            plain = out;
+            plainRow = r;
         }
-        BlendRows(upper, rowAt(r + 1), w, plan.DestW, out);
     }
 }

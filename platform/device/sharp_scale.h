@@ -22,6 +22,16 @@ int SharpMultiple(int sw, int sh, int dw, int dh);
 
 // Column and row tables of one source size to one destination size; built
 // when the window's size changes, read every frame.
+// A run of destination columns: each a blend of two source pixels, a
+// gather of one each, or a copy of consecutive source pixels, each repeated
+// `Multiple` times (all of an exact multiple, and between the blends).
+enum SharpRunKind
+{
+    BlendRun,
+    GatherRun,
+    CopyRun
+};
+
 struct SharpScalePlan
 {
     int SourceW = 0, SourceH = 0;       // the frame
@@ -32,7 +42,9 @@ struct SharpScalePlan
     std::vector<uint32_t> ColumnWeight; // 0..256: share of ColumnNext
     std::vector<int> Row;               // per destination row: upper source row, counted from the top
     std::vector<uint32_t> RowWeight;    // 0..256: share of the row below
-    std::vector<uint32_t> Scratch;      // two horizontally scaled rows
+    bool RowsBlend = false;             // some destination row blends two source rows
+    std::vector<int> Runs;              // per run of columns: from, to, kind (CopyRun, GatherRun, BlendRun), first source column
+    std::vector<uint32_t> Scratch;      // two horizontally scaled rows, for destination rows that blend
 };
 
 // dw x dh at least 1 x 1. Weights are rounded to 1/256.

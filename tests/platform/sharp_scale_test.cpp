@@ -78,6 +78,69 @@ INSTANTIATE_TEST_SUITE_P(Screens, SharpScale,
     testing::Values(Sizes { 640, 480, 1280, 960 }, Sizes { 640, 480, 1440, 1080 }, Sizes { 640, 480, 640, 480 },
         Sizes { 4, 3, 9, 7 }, Sizes { 5, 4, 23, 17 }, Sizes { 4, 3, 3, 2 }));
 
+// The plan's own meaning, one pixel at a time with no shortcut: each
+// destination pixel blends two source columns in each of two source rows,
+// then the two rows. The scaler's gathers, direct rows and copied rows must
+// give exactly these bytes.
+uint32_t PlainBlend(uint32_t a, uint32_t b, uint32_t w)
+{
+    uint32_t out = 0;
+    for (int c = 0; c < 32; c += 8) {
+        uint32_t x = (a >> c) & 255, y = (b >> c) & 255;
+        out |= ((x * (256 - w) + y * w + 128) >> 8) << c;
+    }
+    return out;
+}
+
+uint32_t PlainPixel(const SharpScalePlan& p, const std::vector<uint32_t>& frame, int x, int y)
+{
+    auto across = [&](int row) {
+        const uint32_t* src = frame.data() + size_t(p.SourceH - 1 - row) * size_t(p.SourceW);
+        return PlainBlend(src[p.Column[size_t(x)]], src[p.ColumnNext[size_t(x)]], p.ColumnWeight[size_t(x)]);
+    };
+    int r = p.Row[size_t(y)];
+    uint32_t w = p.RowWeight[size_t(y)];
+    return w == 0 ? across(r) : PlainBlend(across(r), across(r + 1), w);
+}
+
+class SharpScaleExact : public testing::TestWithParam<Sizes>
+{
+};
+
+TEST_P(SharpScaleExact, EqualsThePlanPixelByPixel)
+{
+    const Sizes s = GetParam();
+    std::vector<uint32_t> frame = RandomFrame(s.SourceW, s.SourceH);
+    const int pitch = s.DestW * 4 + 8;
+    for (bool swap : { false, true }) {
+        std::vector<uint8_t> dest(size_t(pitch) * size_t(s.DestH), 0xee);
+        SharpScalePlan plan;
+        PlanSharpScale(plan, s.SourceW, s.SourceH, s.DestW, s.DestH);
+        RunSharpScale(plan, frame.data(), dest.data(), pitch, swap);
+        for (int y = 0; y < s.DestH; y++) {
+            for (int x = 0; x < s.DestW; x++) {
+                uint32_t got, want = PlainPixel(plan, frame, x, y);
+                if (swap)
+                    want = (want & 0xff00ff00u) | (want >> 16 & 0xffu) | (want & 0xffu) << 16;
+                std::memcpy(&got, &dest[size_t(y) * size_t(pitch) + size_t(x) * 4], 4);
+                ASSERT_EQ(got, want) << s.DestW << "x" << s.DestH << " at " << x << "," << y << " swap " << swap;
+            }
+            // The bytes past each row's end belong to the caller.
+            for (int k = s.DestW * 4; k < pitch; k++)
+                ASSERT_EQ(dest[size_t(y) * size_t(pitch) + size_t(k)], 0xee);
+        }
+    }
+}
+
+// The shown areas of common screens (1366 x 768 shows 1024 x 768), exact
+// multiples, odd sizes that blend nearly every column, and tiny ones where
+// runs of blends and copies are a pixel long.
+INSTANTIATE_TEST_SUITE_P(Screens, SharpScaleExact,
+    testing::Values(Sizes { 640, 480, 640, 480 }, Sizes { 640, 480, 800, 600 }, Sizes { 640, 480, 1024, 768 },
+        Sizes { 640, 480, 1280, 960 }, Sizes { 640, 480, 1440, 1080 }, Sizes { 640, 480, 1920, 1440 },
+        Sizes { 640, 480, 1080, 810 }, Sizes { 640, 480, 643, 481 }, Sizes { 640, 480, 1919, 1439 },
+        Sizes { 4, 3, 9, 7 }, Sizes { 5, 4, 23, 17 }, Sizes { 4, 3, 3, 2 }, Sizes { 3, 2, 7, 5 }, Sizes { 1, 1, 5, 3 }));
+
 TEST(SharpScale, SwapPutsBlueInTheLowestByte)
 {
     std::vector<uint32_t> frame = { 0x80112233u, 0x00445566u };
