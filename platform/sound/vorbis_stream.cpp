@@ -24,7 +24,6 @@ namespace {
 constexpr int64_t RingFrames = 65536; // decoded source frames held: 3 s at 22050 Hz
 constexpr int64_t KeptBehind = 1024;  // frames kept behind the reading point: a row of taps, with room
 constexpr int DecodeStep = 4096;      // frames decoded per step at most
-constexpr int IdleWaitMs = 5;         // the worker looks again this often when there is nothing to do
 constexpr int WorkerStack = 1 << 20;  // libvorbis keeps its per-block scratch on the stack: a few tens of KB
 
 struct VorbisReader
@@ -52,6 +51,16 @@ struct VorbisReader
 
 // A read at `want` that the ring's frames cannot continue into: a skip.
 bool IsJump(const VorbisReader& r, int64_t want) { return want < r.Held || want > r.HeldEnd + DecodeStep; }
+
+// With r.Lock held: DecodeOneStep has something to do (a seek, or room in
+// the ring before the stream's end). The worker sleeps until it has, and
+// whoever moves the reading point wakes it when it has.
+bool Pending(const VorbisReader& r)
+{
+    if (IsJump(r, r.Want))
+        return true;
+    return !r.SeekFailed && r.HeldEnd < r.End.load() && r.HeldEnd - (r.Want - KeptBehind) <= RingFrames - DecodeStep;
+}
 
 // One step of the decoder: seeks when the mixer jumped, else decodes up to
 // DecodeStep frames on from the ring's end while there is room. False when
@@ -114,7 +123,7 @@ void DecodeAhead(void* reader)
         if (DecodeOneStep(*r))
             continue;
         std::unique_lock<std::mutex> hold(r->Lock);
-        r->Wake.wait_for(hold, std::chrono::milliseconds(IdleWaitMs));
+        r->Wake.wait(hold, [r] { return r->Stop || Pending(*r); });
     }
 }
 
@@ -137,15 +146,21 @@ void ReadFrames(void* context, int64_t first, int64_t count, float* left, float*
         }
         while ((from < r.Held || r.HeldEnd < std::min<int64_t>(to, r.End.load())) && DecodeOneStep(r)) { }
     }
-    std::lock_guard<std::mutex> hold(r.Lock);
-    r.Want = from;
-    to = std::min(to, r.HeldEnd);
-    for (int64_t k = std::max(from, r.Held); k < to; ++k) {
-        size_t slot = size_t(k % RingFrames);
-        left[k - first] = r.Left[slot];
-        if (right)
-            right[k - first] = r.Channels >= 2 ? r.Right[slot] : r.Left[slot];
+    bool wake;
+    {
+        std::lock_guard<std::mutex> hold(r.Lock);
+        r.Want = from;
+        to = std::min(to, r.HeldEnd);
+        for (int64_t k = std::max(from, r.Held); k < to; ++k) {
+            size_t slot = size_t(k % RingFrames);
+            left[k - first] = r.Left[slot];
+            if (right)
+                right[k - first] = r.Channels >= 2 ? r.Right[slot] : r.Left[slot];
+        }
+        wake = Pending(r);
     }
+    if (wake) // never waits: at worst a system call to wake the worker
+        r.Wake.notify_one();
 }
 
 int64_t KnownFrames(void* context) { return static_cast<VorbisReader*>(context)->End.load(); }
@@ -169,7 +184,10 @@ bool PrepareFrames(void* context, int64_t first, bool decodeAhead)
 void CloseReader(VorbisReader* r)
 {
     if (r->Worker) {
-        r->Stop = true;
+        {
+            std::lock_guard<std::mutex> hold(r->Lock); // so the worker cannot miss it between test and wait
+            r->Stop = true;
+        }
         r->Wake.notify_one();
         OsJoinThread(r->Worker);
     }

@@ -81,7 +81,7 @@ EOF
 <busconfig>
   <type>session</type>
   <listen>unix:path=$pipewire_dir/run/bus</listen>
-  <policy context="default"><allow send_destination="*"/><allow own="*"/></policy>
+  <policy context="default"><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy>
 </busconfig>
 EOF
   "${env[@]}" dbus-daemon --config-file="$pipewire_dir/bus.conf" --nofork --nopidfile \
