@@ -14,8 +14,18 @@ void DrawFireRules();
 // Into the open pass: row 50 shades magenta to blue, row 190 blue to magenta,
 // 320 pixels each from column 0.
 
+// The fire and the plasma write the open Canvas pass through row pointers.
+inline uint32_t* CanvasRow(uint8_t* base, int64_t pitch, int y)
+{
+    return reinterpret_cast<uint32_t*>(base + (239 - y) * pitch);
+}
+// The Canvas's row y (from the top) in its pixel buffer, bottom row first.
+inline uint32_t CanvasWord(Color c) { return c == 0 ? 0 : c | 0xff000000u; }
+// c as PutPixel stores it on the Canvas, whose key is black: opaque unless black.
+
 // ---- band fillers (dot_curve_plasma.cpp) ------------------------------------------
-// Both draw with PutPixel into the Canvas pass the fire stage holds open.
+// The curve draws with PutPixel, the plasma through row pointers, into the
+// Canvas pass the fire stage holds open.
 // The light spot and the heart wander along the same figure: the sine
 // index steps by 5 and the cosine index by 2, each back to 0 past 360.
 inline void StepWanderPhases(int64_t& phaseX, int64_t& phaseY)

@@ -53,7 +53,7 @@ static void BuildPlasmaTables()
 // The sum at (x, y) is a row part W[a] + W[b] plus a column part W[c] + W[d]
 // that is the same on every row of a frame, so the column part is added up
 // once and each row offsets the palette by its own part: the inner loop is
-// two lookups and a PutPixel. The 8-bit phases wrap by themselves.
+// two lookups and a store. The 8-bit phases wrap by themselves.
 void DrawPlasma()
 {
     if (!PlasmaReady) {
@@ -70,11 +70,14 @@ void DrawPlasma()
     }
     uint8_t a = PlasmaPhaseA;
     uint8_t b = PlasmaPhaseB;
+    uint8_t* const base = PixelBuffer();
+    const int64_t pitch = PixelBufferPitch();
     for (int y = 0; y < 240; ++y) {
         if (y > 50 && y < 190) {
             const Color* const palette = PlasmaPalette + PlasmaWave[a] + PlasmaWave[b];
+            uint32_t* const row = CanvasRow(base, pitch, y);
             for (int x = 0; x < 320; ++x)
-                PutPixel(x, y, palette[columnSums[x]]);
+                row[x] = CanvasWord(palette[columnSums[x]]);
         }
         a = uint8_t(a - 4);
         b = uint8_t(b + 2);

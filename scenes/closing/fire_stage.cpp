@@ -77,21 +77,26 @@ static void FeedEmbers()
 
 // Bottom row up, each row left to right: a pixel averages the three below it
 // (already updated this frame) with itself (as the last frame left it). The
-// top band is only ever written, as the mirror row 239 - y.
+// top band is only ever written, as the mirror row 239 - y. Red and blue are
+// summed together in the two halves of one word (four bytes sum to at most
+// 1020, so neither half carries into the other), green apart.
 static void SpreadFire()
 {
+    uint8_t* const base = PixelBuffer();
+    const int64_t pitch = PixelBufferPitch();
     for (int j = 2; j <= 49; ++j) {
-        const int y = 240 - j;
+        uint32_t* const here = CanvasRow(base, pitch, 240 - j);
+        const uint32_t* const below = CanvasRow(base, pitch, 241 - j);
+        uint32_t* const mirror = CanvasRow(base, pitch, j - 1);
         for (int k = 1; k <= 318; ++k) {
-            const Color a = GetPixel(k, y + 1);
-            const Color b = GetPixel(k - 1, y + 1);
-            const Color c = GetPixel(k, y);
-            const Color d = GetPixel(k + 1, y + 1);
-            const Color fire = MakeColor(FireCutoff[ColorRed(a) + ColorRed(b) + ColorRed(c) + ColorRed(d)],
-                FireCutoff[ColorGreen(a) + ColorGreen(b) + ColorGreen(c) + ColorGreen(d)],
-                FireCutoff[ColorBlue(a) + ColorBlue(b) + ColorBlue(c) + ColorBlue(d)]);
-            PutPixel(k, y, fire);
-            PutPixel(k, j - 1, fire);
+            const uint32_t a = below[k], b = below[k - 1], c = here[k], d = below[k + 1];
+            const uint32_t redBlue = (a & 0xff00ff) + (b & 0xff00ff) + (c & 0xff00ff) + (d & 0xff00ff);
+            const uint32_t green = (a >> 8 & 0xff) + (b >> 8 & 0xff) + (c >> 8 & 0xff) + (d >> 8 & 0xff);
+            const Color fire
+                = MakeColor(FireCutoff[redBlue & 0xffff], FireCutoff[green], FireCutoff[redBlue >> 16]);
+            const uint32_t word = CanvasWord(fire);
+            here[k] = word;
+            mirror[k] = word;
         }
     }
 }

@@ -7,12 +7,14 @@
 #                           QUANTUM frames (at 48000 Hz); exports PULSE_SERVER
 #                           (pipewire-pulse's socket, for SDL's pulseaudio
 #                           driver, ffmpeg -f pulse, pactl) and
-#                           PIPEWIRE_RUNTIME_DIR (for native clients such as
-#                           SDL's pipewire driver); sets pulse_sink and
-#                           pulse_monitor as pulse_server.bash does, so
-#                           av_record.bash records it unchanged. Returns 1 if
-#                           it does not answer in 10 s.
-#   stop_pipewire_server    ends all of it and removes its folder.
+#                           PIPEWIRE_RUNTIME_DIR and PIPEWIRE_REMOTE (for
+#                           native clients such as SDL's pipewire driver);
+#                           its sink has pulse_server.bash's names
+#                           (pulse_sink, pulse_monitor), so av_record.bash
+#                           records it unchanged. Returns 1 if it does not
+#                           answer in 10 s.
+#   stop_pipewire_server    ends all of it, removes its folder and puts back
+#                           the caller's PULSE_SERVER and PIPEWIRE_*.
 #   alsa_through_pulse_env DIR
 #                           writes an ALSA configuration in DIR whose default
 #                           PCM is the pulse plugin (libasound2-plugins) on
