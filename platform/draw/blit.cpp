@@ -80,6 +80,7 @@ int64_t CeilHalf(int64_t n) { return n >= 0 ? (n + 1) / 2 : -((-n) / 2); }
 struct AxisBlit
 {
     int X0, X1, Y0, Y1; // visible frame rectangle, half-open
+    int Repeat;         // 1 or 2: ColumnTable runs through consecutive source columns, each this often; else 0
 };
 
 int32_t SourceColumn(int64_t L, int64_t displaySize, int32_t w)
@@ -121,6 +122,13 @@ bool PlanAxisBlit(
             ColumnTable[px] = SourceColumn(L, dw, sp.Width);
         }
     }
+    plan.Repeat = 0;
+    for (int r = 1; r <= 2 && !plan.Repeat; ++r) {
+        bool runs = true;
+        for (int px = plan.X0; px < plan.X1 && runs; ++px)
+            runs = ColumnTable[px] == ColumnTable[plan.X0] + (px - plan.X0) / r;
+        plan.Repeat = runs ? r : 0;
+    }
     for (int py = plan.Y0; py < plan.Y1; ++py) {
         int64_t ry = 2 * int64_t(py) + 1 - cy2;
         int64_t L = (q == 0) ? ry + dh : (q == 1) ? ry + dw : (q == 2) ? -ry + dh : -ry + dw;
@@ -137,6 +145,28 @@ bool PlanAxisBlit(
     return true;
 }
 
+// out[px] = op(row[ColumnTable[px]]) across the visible columns. The
+// unturned blits at their own size or doubled (the Canvas, most of the
+// show) read the source row straight, each word once.
+template <class Op> void GatherRow(const uint32_t* row, const AxisBlit& plan, uint32_t* __restrict out, Op op)
+{
+    if (plan.Repeat == 1) {
+        const uint32_t* src = row + ColumnTable[plan.X0] - plan.X0;
+        for (int px = plan.X0; px < plan.X1; ++px)
+            out[px] = op(src[px]);
+    } else if (plan.Repeat == 2) {
+        const uint32_t* src = row + ColumnTable[plan.X0];
+        int px = plan.X0;
+        for (; px + 2 <= plan.X1; px += 2, ++src)
+            out[px] = out[px + 1] = op(*src);
+        if (px < plan.X1)
+            out[px] = op(*src);
+    } else {
+        for (int px = plan.X0; px < plan.X1; ++px)
+            out[px] = op(row[ColumnTable[px]]);
+    }
+}
+
 template <class Op> void RunAxisBlit(const uint32_t* pixels, const AxisBlit& plan, Op op)
 {
     // Quake's warp trick: both tables are built once, so gathering a row is
@@ -144,11 +174,8 @@ template <class Op> void RunAxisBlit(const uint32_t* pixels, const AxisBlit& pla
     // same source row as the one above reuses the gathered words. The blend
     // then runs over two plain arrays.
     for (int py = plan.Y0; py < plan.Y1; ++py) {
-        if (py == plan.Y0 || RowTable[py] != RowTable[py - 1]) {
-            const uint32_t* row = pixels + RowTable[py];
-            for (int px = plan.X0; px < plan.X1; ++px)
-                GatheredRow[px] = row[ColumnTable[px]];
-        }
+        if (py == plan.Y0 || RowTable[py] != RowTable[py - 1])
+            GatherRow(pixels + RowTable[py], plan, GatheredRow, [](uint32_t s) { return s; });
         const uint32_t* __restrict src = GatheredRow;
         uint32_t* __restrict dst = FrameRow(py);
         for (int px = plan.X0; px < plan.X1; ++px)
@@ -167,9 +194,7 @@ void RunAxisOpaque(const uint32_t* pixels, const AxisBlit& plan)
             std::memcpy(dst + plan.X0, FrameRow(py - 1) + plan.X0, bytes);
             continue;
         }
-        const uint32_t* row = pixels + RowTable[py];
-        for (int px = plan.X0; px < plan.X1; ++px)
-            dst[px] = OpaqueOp {}.Pixel(row[ColumnTable[px]], 0);
+        GatherRow(pixels + RowTable[py], plan, dst, [](uint32_t s) { return OpaqueOp {}.Pixel(s, 0); });
     }
 }
 
