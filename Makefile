@@ -41,7 +41,7 @@ FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
 # Firefox's sound and the sync tests' recordings.
 TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) $(WINDOWS_CHECK_PACKAGES) libgtest-dev libbenchmark-dev \
 	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium firefox-esr \
-	pulseaudio pulseaudio-utils
+	pulseaudio pulseaudio-utils weston
 
 .PHONY: run check test bench assets-sheet release release-check video web web-serve windows windows-check fuzz clean
 

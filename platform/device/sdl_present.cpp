@@ -28,20 +28,36 @@ static void PaceTo60()
     NextFrameAt += period;
 }
 
-// Red-lowest words to a 16-bit window's pixels, each channel keeping its top
-// bits as SDL's own conversion does. The shifts are the same for every
-// pixel, so the loop runs on vector registers.
-static void ConvertTo16(const uint32_t* from, int w, int h, const SDL_PixelFormat* f, uint8_t* to, int pitch)
+// A channel's place in a packed pixel: an 8-bit value c becomes
+// (c x 257) >> Drop, its top bits for a narrower channel (as SDL's own
+// conversion keeps them) and its bits repeated below for a wider one (white
+// stays full white at 10 bits), shifted into place.
+struct ChannelPlace
 {
-    const uint32_t rLoss = f->Rloss, gLoss = f->Gloss, bLoss = f->Bloss;
-    const uint32_t rShift = f->Rshift, gShift = f->Gshift, bShift = f->Bshift;
+    uint32_t Drop, Shift;
+};
+
+static ChannelPlace PlaceOf(uint32_t mask, uint32_t shift)
+{
+    return { 16 - uint32_t(__builtin_popcount(mask)), shift };
+}
+
+static inline uint32_t Place(uint32_t c, ChannelPlace p) { return (c * 257 >> p.Drop) << p.Shift; }
+
+// Red-lowest words to a 16- or 30-bit window's pixels (Word: the pixel's
+// size). The shifts are the same for every pixel, so the loop runs on vector
+// registers.
+template <class Word>
+static void ConvertStaged(const uint32_t* from, int w, int h, const SDL_PixelFormat* f, uint8_t* to, int pitch)
+{
+    const ChannelPlace r = PlaceOf(f->Rmask, f->Rshift), g = PlaceOf(f->Gmask, f->Gshift),
+                       b = PlaceOf(f->Bmask, f->Bshift);
     for (int y = 0; y < h; y++) {
         const uint32_t* in = from + size_t(y) * size_t(w);
-        auto* out = reinterpret_cast<uint16_t*>(to + size_t(y) * size_t(pitch));
+        auto* out = reinterpret_cast<Word*>(to + size_t(y) * size_t(pitch));
         for (int x = 0; x < w; x++) {
             uint32_t p = in[x];
-            out[x] = uint16_t(((p & 0xffu) >> rLoss) << rShift | ((p >> 8 & 0xffu) >> gLoss) << gShift
-                | ((p >> 16 & 0xffu) >> bLoss) << bShift);
+            out[x] = Word(Place(p & 0xffu, r) | Place(p >> 8 & 0xffu, g) | Place(p >> 16 & 0xffu, b));
         }
     }
 }
@@ -59,16 +75,19 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
         || ShownArea.h != SurfacePlan.DestH || ShownArea.x + ShownArea.w > surface->w
         || ShownArea.y + ShownArea.h > surface->h)
         return;
-    bool sixteen = SixteenBit(surface->format->format);
-    if (sixteen && Staging.size() != size_t(ShownArea.w) * size_t(ShownArea.h))
+    bool converted = Converted(surface->format->format);
+    if (converted && Staging.size() != size_t(ShownArea.w) * size_t(ShownArea.h))
         return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
     auto* origin = static_cast<uint8_t*>(surface->pixels) + size_t(ShownArea.y) * size_t(surface->pitch)
         + size_t(ShownArea.x) * surface->format->BytesPerPixel;
-    if (sixteen) {
+    if (converted) {
         RunSharpScale(SurfacePlan, pixels, reinterpret_cast<uint8_t*>(Staging.data()), ShownArea.w * 4, false);
-        ConvertTo16(Staging.data(), ShownArea.w, ShownArea.h, surface->format, origin, surface->pitch);
+        if (surface->format->BytesPerPixel == 2)
+            ConvertStaged<uint16_t>(Staging.data(), ShownArea.w, ShownArea.h, surface->format, origin, surface->pitch);
+        else
+            ConvertStaged<uint32_t>(Staging.data(), ShownArea.w, ShownArea.h, surface->format, origin, surface->pitch);
     } else {
         RunSharpScale(SurfacePlan, pixels, origin, surface->pitch, SurfaceSwap);
     }
@@ -94,14 +113,40 @@ static void JudgeRenderer(double costMs)
     if (++GpuPresentsTimed < warmUp + count)
         return;
     std::nth_element(GpuPresentCost, GpuPresentCost + count / 2, GpuPresentCost + count);
-    if (GpuPresentCost[count / 2] > 1.5 * 1000.0 / 60.0 && SurfaceFormatKnown())
-        UseWindowSurface();
+    if (GpuPresentCost[count / 2] > 1.5 * 1000.0 / 60.0)
+        LeaveGpu();
+}
+
+// The CPU path without a window surface: scaled into CpuTexture, which the
+// renderer copies to the screen as it is.
+static void PresentThroughTexture(const uint32_t* pixels, int width, int height)
+{
+    void* texels = nullptr;
+    int pitch = 0;
+    if (width != SurfacePlan.SourceW || height != SurfacePlan.SourceH || ShownArea.w != SurfacePlan.DestW
+        || ShownArea.h != SurfacePlan.DestH)
+        return;
+    if (SDL_LockTexture(CpuTexture, nullptr, &texels, &pitch) == 0) {
+        RunSharpScale(SurfacePlan, pixels, static_cast<uint8_t*>(texels), pitch, false);
+        SDL_UnlockTexture(CpuTexture);
+    }
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    SDL_RenderCopy(Renderer, CpuTexture, nullptr, &ShownArea);
+    if (Paced)
+        PaceTo60();
+    SDL_RenderPresent(Renderer);
+    SDL_PumpEvents();
 }
 
 void DevicePresent(const uint32_t* pixels, int width, int height)
 {
     if (CpuPath) {
         PresentToSurface(pixels, width, height);
+        return;
+    }
+    if (CpuTexture) {
+        PresentThroughTexture(pixels, width, height);
         return;
     }
     if (!Renderer)

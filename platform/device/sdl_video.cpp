@@ -16,6 +16,7 @@ SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
 SDL_Texture* FrameTexture = nullptr;
 SDL_Texture* ScaledTexture = nullptr;
+SDL_Texture* CpuTexture = nullptr;
 SDL_Rect ShownArea;
 bool Paced = true;
 bool CpuPath = false;
@@ -25,6 +26,10 @@ std::vector<uint32_t> Staging;
 static char RendererName[96] = "none"; // path/driver/GL renderer, for --stats
 static char DriverName[80] = "forced"; // driver/GL renderer, no spaces; "forced" when none was made
 static int RefreshHz = 0;              // the display's own report, 0 when it gives none
+static bool AskedVsync = true;         // the window's request, for a renderer made again
+static bool NoSurface = false;         // the window system gave a window no surface: not asked again
+static bool CpuTextured = false;       // the CPU path scales into CpuTexture, which the renderer shows
+static bool NoCpuTexture = false;      // the renderer could not make that texture: not tried again
 
 // ---- which present path -------------------------------------------------------
 // Without a GPU (Mesa's llvmpipe or softpipe, SDL's software renderer) the
@@ -72,19 +77,28 @@ static bool NameRenderer()
 }
 
 // The scaler writes 32-bit words with red or blue lowest. A 16-bit window
-// (15 or 16 bits per pixel) takes the scaled area through a 32-bit staging
-// buffer, converted once per frame: still far cheaper than the renderer's
-// passes. Any other format stays with the renderer.
-bool SixteenBit(Uint32 format)
+// (15 or 16 bits per pixel) or a 30-bit one (10 bits a channel) takes the
+// scaled area through a 32-bit staging buffer, converted once per frame:
+// still far cheaper than the renderer's passes. Any other format stays with
+// the renderer.
+bool Converted(Uint32 format)
 {
-    return SDL_ISPIXELFORMAT_PACKED(format) && (SDL_BITSPERPIXEL(format) == 15 || SDL_BITSPERPIXEL(format) == 16);
+    return SDL_ISPIXELFORMAT_PACKED(format)
+        && (SDL_BITSPERPIXEL(format) == 15 || SDL_BITSPERPIXEL(format) == 16 || format == SDL_PIXELFORMAT_ARGB2101010);
 }
 
+static bool Scalable(Uint32 f)
+{
+    return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_BGR888
+        || f == SDL_PIXELFORMAT_ABGR8888 || Converted(f);
+}
+
+// SDL names no format for some screens (a 30-bit X visual): the surface,
+// once made, tells instead.
 bool SurfaceFormatKnown()
 {
     Uint32 f = SDL_GetWindowPixelFormat(Window);
-    SurfaceSwap = f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
-    return SurfaceSwap || f == SDL_PIXELFORMAT_BGR888 || f == SDL_PIXELFORMAT_ABGR8888 || SixteenBit(f);
+    return f == SDL_PIXELFORMAT_UNKNOWN || Scalable(f);
 }
 
 // The window's surface after a size change: black, with the scaler's tables
@@ -96,10 +110,30 @@ static void FitSurface()
         return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     PlanSharpScale(SurfacePlan, 640, 480, ShownArea.w, ShownArea.h);
+    // The surface itself may differ from the window's reported format (a
+    // texture standing in for it): its own format rules.
+    Uint32 f = surface->format->format;
+    SurfaceSwap = f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
     Staging.clear();
-    if (SixteenBit(surface->format->format))
+    if (Converted(f))
         Staging.resize(size_t(ShownArea.w) * size_t(ShownArea.h));
     SDL_UpdateWindowSurface(Window);
+}
+
+// The CPU path's texture for a new shown area: the scaler's output, which
+// the renderer copies to the screen 1:1.
+static void FitCpuTexture()
+{
+    if (CpuTexture)
+        SDL_DestroyTexture(CpuTexture);
+    CpuTexture = nullptr;
+    if (ShownArea.w < 1 || ShownArea.h < 1)
+        return;
+    CpuTexture = SDL_CreateTexture(
+        Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, ShownArea.w, ShownArea.h);
+    if (CpuTexture)
+        SDL_SetTextureBlendMode(CpuTexture, SDL_BLENDMODE_NONE);
+    PlanSharpScale(SurfacePlan, 640, 480, ShownArea.w, ShownArea.h);
 }
 
 // Largest 4:3 area of the window, centred; the rest stays black.
@@ -114,6 +148,10 @@ void FitShownArea()
     ShownArea = { fit.X, fit.Y, fit.W, fit.H };
     if (CpuPath) {
         FitSurface();
+        return;
+    }
+    if (CpuTextured) {
+        FitCpuTexture();
         return;
     }
     // Sharp scaling: whole-multiple nearest first, then one smooth step.
@@ -131,8 +169,11 @@ void FitShownArea()
 
 // Leaves the renderer for the window's surface: the CPU scales each frame
 // and the window system copies it. Without vsync there, frames are paced.
+// False, with no path left, when the window has no surface.
 bool UseWindowSurface()
 {
+    if (NoSurface)
+        return false; // the renderer stays as it is
     std::snprintf(RendererName, sizeof RendererName, "software/%s", DriverName);
     if (FrameTexture)
         SDL_DestroyTexture(FrameTexture);
@@ -140,10 +181,17 @@ bool UseWindowSurface()
         SDL_DestroyRenderer(Renderer);
     FrameTexture = nullptr;
     Renderer = nullptr;
-    // SDL would otherwise put the surface behind an OpenGL texture again.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!SDL_GetWindowSurface(Window))
+    // X11 has a plain framebuffer (shared memory), which SDL would otherwise
+    // put behind an OpenGL texture. Wayland has none: there SDL's own
+    // streaming texture, drawn 1:1, is the window's surface. SDL decides
+    // once, at the first surface, so this comes before it.
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(Window);
+    if (!surface || !Scalable(surface->format->format)) {
+        NoSurface = true;
         return false;
+    }
     CpuPath = true;
     Paced = true;
     SDL_DisplayMode mode;
@@ -195,23 +243,71 @@ static bool UseRenderer()
     return true;
 }
 
+// Where the window has no surface (SDL 2.26 gives a 30-bit X screen none)
+// the CPU still scales, into a streaming texture that the renderer only
+// copies 1:1 to the screen: far less than its own scaling passes cost.
+// The renderer path must be in place; it stays where no texture can be had.
+static void UseCpuTexture()
+{
+    CpuTextured = true;
+    FitShownArea();
+    if (CpuTexture) {
+        std::snprintf(RendererName, sizeof RendererName, "software/%s", DriverName);
+        return;
+    }
+    CpuTextured = false;
+    NoCpuTexture = true;
+    FitShownArea();
+}
+
+bool LeaveGpu()
+{
+    if (CpuPath || CpuTextured)
+        return true;
+    if (NoSurface && NoCpuTexture)
+        return Renderer != nullptr; // tried both before: the renderer stays
+    if (SurfaceFormatKnown() && UseWindowSurface())
+        return true;
+    if (!BackToRenderer()) // made again where the surface was not there after all
+        return false;
+    if (NoSurface)
+        UseCpuTexture();
+    return true;
+}
+
 // The present path for the new window: the renderer where a GPU stands
-// behind it, else the CPU scaler into the window's surface.
+// behind it, else the CPU scaler.
 static bool MakePresentPath(bool vsync)
 {
+    AskedVsync = vsync;
     PathAsked asked = AskedPath();
-    if (asked == PathAsked::Cpu && SurfaceFormatKnown())
-        return UseWindowSurface(); // no renderer is even made
+    if (asked == PathAsked::Cpu && SurfaceFormatKnown() && UseWindowSurface())
+        return true; // no renderer is even made
+    if (asked == PathAsked::Cpu)
+        return LeaveGpu();
     if (!CreateRenderer(vsync))
         return false;
-    if (NameRenderer() && asked != PathAsked::Gpu && SurfaceFormatKnown())
-        return UseWindowSurface();
+    if (NameRenderer() && asked != PathAsked::Gpu)
+        return LeaveGpu();
+    return UseRenderer();
+}
+
+bool BackToRenderer()
+{
+    CpuPath = false;
+    if (!Renderer && !CreateRenderer(AskedVsync))
+        return false;
+    NameRenderer();
     return UseRenderer();
 }
 
 static void DestroyDisplay()
 {
     CpuPath = false;
+    CpuTextured = false;
+    if (CpuTexture)
+        SDL_DestroyTexture(CpuTexture);
+    CpuTexture = nullptr;
     Staging.clear();
     if (ScaledTexture)
         SDL_DestroyTexture(ScaledTexture);
@@ -241,8 +337,10 @@ static bool OpenViewerWindow(const char* title, int scale, bool vsync)
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         while (scale > 1 && (640 * scale > usable.w || 480 * scale > usable.h))
             scale--;
+    // High-DPI: on a scaled desktop the renderer draws at the device's own
+    // pixels, so the picture stays sharp rather than being doubled after.
     Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
-        SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!Window || !MakePresentPath(vsync)) {
         DestroyDisplay();
         return false;
@@ -260,11 +358,13 @@ bool DeviceOpenDisplay(const char* title, DeviceDisplayRequest request)
     if (request.WindowScale > 0)
         return OpenViewerWindow(title, request.WindowScale, request.Vsync);
     bool vsync = request.Vsync;
-    SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+    // SDL lists the primary display first; its bounds place the window on
+    // it, wherever it sits among the others.
+    SDL_Rect primary;
+    if (SDL_GetDisplayBounds(0, &primary) != 0)
         return false;
-    Window = SDL_CreateWindow(
-        title, 0, 0, desktop.w, desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    Window = SDL_CreateWindow(title, primary.x, primary.y, primary.w, primary.h,
+        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!Window || !MakePresentPath(vsync)) {
         DestroyDisplay();
         return false;

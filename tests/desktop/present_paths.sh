@@ -10,7 +10,8 @@
 # there they may differ by one level, nowhere by more.
 # The capture's video is scaled by the software path's own scaler: its
 # picture, as handed to ffmpeg, equals that screenshot byte for byte. On a
-# 16-bit screen the software path is still chosen, and shows the picture.
+# 16-bit or a 30-bit screen the software path is still chosen, and shows the
+# picture.
 set -u
 build=${1:?build dir}
 bin="$build/quillmoor"
@@ -118,4 +119,15 @@ if grep -q '^renderer=gpu/.*llvmpipe' "$work/stats-.txt"; then
 else
   note "ok: 16-bit: the software path is taken, or a real GPU ($(grep ^renderer= "$work/stats-.txt"))"
 fi
+# A 30-bit screen (10 bits a channel): converted the same way, each channel's
+# 8 bits widened to 10 with its top bits repeated below, so white stays white.
+start_x_server 1280x1024 30
+check "30-bit: a screenshot of the disk intro" 'shoot "" "$work/30bit.png" 1280x960+0+32'
+[ -n "${QUILLMOOR_SHOT_DIR:-}" ] && cp "$work/30bit.png" "$QUILLMOOR_SHOT_DIR/"
+stop_x_server
+largest=$(convert "$work/1280x1024-software.png" "$work/30bit.png" -compose difference -composite -separate \
+  -evaluate-sequence max -format '%[fx:round(maxima * 255)]' info:)
+check "30-bit: the 24-bit picture in 30 bits (channels differ by at most $largest levels)" '[ "$largest" -le 1 ]'
+check "30-bit: the software path is taken ($(grep ^renderer= "$work/stats-.txt"))" \
+  '! grep -q "^renderer=gpu/.*llvmpipe" "$work/stats-.txt"'
 exit $fail
