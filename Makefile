@@ -37,11 +37,14 @@ WINDOWS_CHECK_PACKAGES = $(WINDOWS_PACKAGES) wine64 xvfb xdotool x11-utils openb
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
 # Everything the suite exercises, Chromium and Firefox ESR for the browser
-# tests among it, and a PulseAudio daemon (with pactl) of the tests' own for
-# Firefox's sound and the sync tests' recordings.
+# tests among it, a PulseAudio daemon (with pactl) and a PipeWire one (with
+# wireplumber, its pulse server, a session bus and ALSA's pulse plugin) of
+# the tests' own for Firefox's sound, the sync tests' recordings and the
+# sound-server tests, and weston for native Wayland.
 TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) $(WINDOWS_CHECK_PACKAGES) libgtest-dev libbenchmark-dev \
 	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium firefox-esr \
-	pulseaudio pulseaudio-utils weston
+	pulseaudio pulseaudio-utils weston pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules \
+	libasound2-plugins dbus
 
 .PHONY: run check test bench assets-sheet release release-check video web web-serve windows windows-check fuzz clean
 
