@@ -154,7 +154,8 @@ void FitShownArea()
         FitCpuTexture();
         return;
     }
-    // Sharp scaling: whole-multiple nearest first, then one smooth step.
+    // Sharp scaling: nearest to the whole multiple at or above, then one
+    // smooth step down.
     int k = SharpMultiple(640, 480, fit.W, fit.H);
     int sw = fit.W, sh = fit.H;
     if (ScaledTexture)

@@ -19,7 +19,14 @@ ShownRect FitFourThree(int w, int h)
     return { (w - sw) / 2, (h - sh) / 2, sw, sh };
 }
 
-int SharpMultiple(int sw, int sh, int dw, int dh) { return std::max(1, std::min(dw / sw, dh / sh)); }
+// The multiple at or above: the smooth step then only ever shrinks, by less
+// than one source pixel's share, so every pixel keeps its size within one
+// and only its edges blend (a multiple below would stretch every pixel a
+// little and blur each across two).
+int SharpMultiple(int sw, int sh, int dw, int dh)
+{
+    return std::max({ 1, (dw + sw - 1) / sw, (dh + sh - 1) / sh });
+}
 
 // Texel coordinate of destination pixel d's centre in the whole-multiple
 // image (scaled = source x multiple), as a GPU's linear filter places it:

@@ -1,15 +1,16 @@
 // Sharp scaling on the CPU, for displays without a GPU: the frame is scaled
-// by the largest whole multiple that fits with nearest sampling, then one
-// bilinear step to the exact size, as a GPU samples a texture with linear
-// filtering. No SDL: the desktop device hands it a window surface's pixels.
+// by the smallest whole multiple at or above the shown size with nearest
+// sampling, then one bilinear step down to the exact size, as a GPU samples a
+// texture with linear filtering. No SDL: the desktop device hands it a
+// window surface's pixels.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 // Where the frame is shown on a screen of w x h: the largest 4:3 area,
-// rounded down, centred; the rest is black. The desktop's two paths and the
-// capture's video scale by it; the page (web/page.js) fits the same area in
-// JavaScript and steps its scale its own way.
+// rounded down, centred; the rest is black. The desktop's paths and the
+// capture's video scale by it; the page (web/page.js) fits the same area
+// and takes the same multiple in JavaScript.
 struct ShownRect
 {
     int X = 0, Y = 0, W = 0, H = 0;
@@ -17,7 +18,7 @@ struct ShownRect
 ShownRect FitFourThree(int w, int h);
 
 // The whole multiple of sw x sh that the nearest step scales to before the
-// smooth one to dw x dh: the largest that fits, at least 1.
+// smooth one to dw x dh: the smallest that covers it, at least 1.
 int SharpMultiple(int sw, int sh, int dw, int dh);
 
 // Column and row tables of one source size to one destination size; built

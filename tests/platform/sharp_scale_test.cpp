@@ -3,6 +3,7 @@
 // at each destination pixel's centre with edges clamped, as a GPU does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -29,7 +30,7 @@ std::vector<uint32_t> RandomFrame(int w, int h)
 // Channel c of the reference picture at destination (x, y), unrounded.
 double Reference(const std::vector<uint32_t>& frame, const Sizes& s, int x, int y, int c)
 {
-    int k = std::max(1, std::min(s.DestW / s.SourceW, s.DestH / s.SourceH));
+    int k = std::max({ 1, (s.DestW + s.SourceW - 1) / s.SourceW, (s.DestH + s.SourceH - 1) / s.SourceH });
     int kw = k * s.SourceW, kh = k * s.SourceH;
     auto texel = [&](int tx, int ty) {
         tx = std::clamp(tx, 0, kw - 1);
@@ -184,14 +185,53 @@ INSTANTIATE_TEST_SUITE_P(Screens, FourThree,
         // odd sides: 1004 x 3/4 = 753, 484 x 4/3 = 645.3
         Fit { 1004, 800, { 0, 23, 1004, 753 } }, Fit { 1000, 484, { 177, 0, 645, 484 } }));
 
-TEST(SharpScale, MultipleIsTheLargestWholeOneThatFits)
+TEST(SharpScale, MultipleIsTheSmallestWholeOneThatCovers)
 {
-    EXPECT_EQ(SharpMultiple(640, 480, 1440, 1080), 2);
+    EXPECT_EQ(SharpMultiple(640, 480, 1440, 1080), 3);
     EXPECT_EQ(SharpMultiple(640, 480, 1280, 960), 2);
-    EXPECT_EQ(SharpMultiple(640, 480, 1279, 960), 1);
-    EXPECT_EQ(SharpMultiple(640, 480, 645, 484), 1);
+    EXPECT_EQ(SharpMultiple(640, 480, 1279, 959), 2);
+    EXPECT_EQ(SharpMultiple(640, 480, 645, 484), 2);
+    EXPECT_EQ(SharpMultiple(640, 480, 640, 480), 1);
     EXPECT_EQ(SharpMultiple(640, 480, 320, 240), 1); // never below 1
-    EXPECT_EQ(SharpMultiple(640, 480, 7680, 4320), 9);
+    EXPECT_EQ(SharpMultiple(640, 480, 5760, 4320), 9);
 }
 
 } // namespace
+
+// Even pixels on the screens viewers have (the shown areas of 800 x 600,
+// 1366 x 768, 1920 x 1080, 2560 x 1440 and a portrait 1080 x 1920): along
+// each axis every source pixel is the larger share of a number of
+// destination pixels that differs from the others' by at most one, and a
+// destination pixel blends only where two source pixels meet, at most once
+// per edge.
+TEST(SharpScale, PixelsKeepOneSizeAndOnlyTheirEdgesBlend)
+{
+    struct Axis
+    {
+        const std::vector<int>& First;
+        const std::vector<int>* Next;
+        const std::vector<uint32_t>& Weight;
+        int Source;
+    };
+    for (Sizes s : { Sizes { 640, 480, 800, 600 }, Sizes { 640, 480, 1024, 768 }, Sizes { 640, 480, 1440, 1080 },
+             Sizes { 640, 480, 1920, 1440 }, Sizes { 640, 480, 1080, 810 } }) {
+        SharpScalePlan plan;
+        PlanSharpScale(plan, s.SourceW, s.SourceH, s.DestW, s.DestH);
+        std::vector<int> rowNext(plan.Row.size());
+        for (size_t y = 0; y < plan.Row.size(); y++)
+            rowNext[y] = std::min(plan.Row[y] + 1, s.SourceH - 1);
+        for (const Axis& a : { Axis { plan.Column, &plan.ColumnNext, plan.ColumnWeight, s.SourceW },
+                 Axis { plan.Row, &rowNext, plan.RowWeight, s.SourceH } }) {
+            std::vector<int> width(size_t(a.Source), 0);
+            int blended = 0;
+            for (size_t d = 0; d < a.First.size(); d++) {
+                bool nextWins = a.Weight[d] >= 128;
+                width[size_t(nextWins ? (*a.Next)[d] : a.First[d])]++;
+                blended += a.Weight[d] != 0;
+            }
+            auto [least, most] = std::minmax_element(width.begin(), width.end());
+            EXPECT_LE(*most - *least, 1) << s.DestW << "x" << s.DestH << " along " << a.Source;
+            EXPECT_LE(blended, a.Source - 1) << s.DestW << "x" << s.DestH << " along " << a.Source;
+        }
+    }
+}

@@ -2,8 +2,8 @@
 # Checks a 1080p60 video of quillmoor-capture against the same run's own
 # outputs in DIR (frames.csv, show.wav, png/show-T.png):
 #   - 1920 x 1080, 60 fps, H.264 High yuv420p, AAC, one frame per captured frame;
-#   - each show-T.png, scaled the desktop's way (nearest x2, one smooth step
-#     to 1440 x 1080, black bars), matches the video's frame of that time
+#   - each show-T.png, scaled the desktop's way (nearest x3, one bilinear
+#     step down to 1440 x 1080, black bars), matches the video's frame of that time
 #     with a PSNR of at least 35 dB;
 #   - every sharp sound onset of the WAV is in the video's sound within one
 #     frame (1/60 s).
@@ -37,7 +37,7 @@ for png in "$dir"/png/show-*.png; do
   t=$(basename "$png" .png)
   t=${t#show-}
   n=$(awk -F, -v t="$t" '$3 == "show" && $4 >= t { print $1; exit }' "$dir/frames.csv")
-  convert "$png" -filter point -resize 1280x960 -filter triangle -resize 1440x1080 \
+  convert "$png" -filter point -resize 1920x1440 -interpolate bilinear -interpolative-resize 1440x1080 \
     -background black -gravity center -extent 1920x1080 "$tmp/ref.png"
   # Seeking half a frame early lands on frame N itself.
   ffmpeg -v error -ss "$(awk -v n="$n" 'BEGIN{printf "%.4f", (n - 0.5) / 60}')" -i "$video" -frames:v 1 \
