@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop figures: the real quillmoor under Xvfb with a window manager,
-# 30 s of the show at 1920 x 1080 and at 1280 x 1024 on both present paths,
-# then 60 s at 1920 x 1080 on the path the renderer picks, for late frames
+# 30 s of the show at 1920 x 1080 and at 1280 x 1024 on both present paths
+# and at 640 x 480 on the CPU's, then 60 s at 1920 x 1080 on the path the
+# renderer picks, for late frames
 # per minute. CPU shares are of one core, for the whole process over the show.
 set -u
 build=${1:-build}
@@ -20,4 +21,5 @@ for size in 1920x1080 1280x1024; do
     bash "$here/desktop_run.sh" "$build" "$size" "$path" 30 | summarise "$size" "$path" 30
   done
 done
+bash "$here/desktop_run.sh" "$build" 640x480 software 30 | summarise 640x480 software 30
 bash "$here/desktop_run.sh" "$build" 1920x1080 auto 60 | summarise 1920x1080 auto 60
