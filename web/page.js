@@ -10,6 +10,7 @@
   const startBox = document.getElementById('start');
   const startText = document.getElementById('start-text');
   const hint = document.getElementById('hint');
+  const warning = document.getElementById('warning'); // read before the click that starts the show
   const soundBar = document.getElementById('sound');
   const endBox = document.getElementById('end');
   const messages = document.getElementById('messages');
@@ -41,6 +42,7 @@
     startText.textContent = text;
     startBox.classList.add('notice');
     hint.hidden = true;
+    warning.hidden = true;
     startBox.hidden = false;
     endBox.hidden = true;
     screen.hidden = true;
@@ -251,6 +253,7 @@
     status.clickAt = performance.now();
     startText.textContent = 'loading';
     hint.hidden = true;
+    warning.hidden = true;
     startBox.hidden = false;
     endBox.hidden = true;
     const options = { wasmMemory: moduleMemory(), instantiateWasm };

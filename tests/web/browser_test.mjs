@@ -85,6 +85,13 @@ async function checkSizes(browser, url) {
     await d.goto(url);
     await waitFor(d, `${s.width}x${s.height}: the start screen`,
       () => document.getElementById('start-text').textContent === 'click to start', null, 30000);
+    // The flashing is announced where the viewer reads before clicking.
+    const warned = await d.evaluate(() => {
+      const w = document.getElementById('warning');
+      const box = w.getBoundingClientRect();
+      return w.offsetParent !== null && box.top >= 0 && box.bottom <= window.innerHeight && /flashing/.test(w.textContent);
+    });
+    check(warned, `${s.width}x${s.height}: the start screen announces the flashing, in view`);
     await d.click('#start');
     await waitFor(d, `${s.width}x${s.height}: frames`, () => window.quillmoorStatus.frames > 30, null, 30000);
     await d.evaluate(() => document.exitFullscreen().catch(() => {}));
