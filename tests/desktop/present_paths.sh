@@ -102,32 +102,28 @@ for size in 1920x1080 1280x1024 1004x800; do
   edge=$(convert "$b" -crop "1x${sh}+$(( (w - sw) / 2 ))+$(( (h - sh) / 2 ))" -format '%[fx:maxima]' info:)
   check "$size: the picture reaches its left edge" 'awk "BEGIN{exit !($edge > 0)}"'
 done
-# A 16-bit screen: the scaler's 32-bit words are converted once per frame,
-# so llvmpipe's renderer is left as on a 24-bit screen.
-start_x_server 1280x1024 16
-check "16-bit: a screenshot of the disk intro" 'shoot "" "$work/16bit.png" 1280x960+0+32'
-[ -n "${QUILLMOOR_SHOT_DIR:-}" ] && cp "$work/16bit.png" "$QUILLMOOR_SHOT_DIR/"
-stop_x_server
-# The 24-bit picture with 5 or 6 bits a channel: every channel within 8 levels
-# (red and blue swapped, or a channel misplaced, is far more).
-largest=$(convert "$work/1280x1024-software.png" "$work/16bit.png" -compose difference -composite -separate \
-  -evaluate-sequence max -format '%[fx:round(maxima * 255)]' info:)
-check "16-bit: the 24-bit picture in 16 bits (channels differ by at most $largest levels)" '[ "$largest" -le 8 ]'
-if grep -q '^renderer=gpu/.*llvmpipe' "$work/stats-.txt"; then
-  note "FAILED: 16-bit: the software path is taken ($(grep ^renderer= "$work/stats-.txt"))"
-  fail=1
-else
-  note "ok: 16-bit: the software path is taken, or a real GPU ($(grep ^renderer= "$work/stats-.txt"))"
-fi
-# A 30-bit screen (10 bits a channel): converted the same way, each channel's
-# 8 bits widened to 10 with its top bits repeated below, so white stays white.
-start_x_server 1280x1024 30
-check "30-bit: a screenshot of the disk intro" 'shoot "" "$work/30bit.png" 1280x960+0+32'
-[ -n "${QUILLMOOR_SHOT_DIR:-}" ] && cp "$work/30bit.png" "$QUILLMOOR_SHOT_DIR/"
-stop_x_server
-largest=$(convert "$work/1280x1024-software.png" "$work/30bit.png" -compose difference -composite -separate \
-  -evaluate-sequence max -format '%[fx:round(maxima * 255)]' info:)
-check "30-bit: the 24-bit picture in 30 bits (channels differ by at most $largest levels)" '[ "$largest" -le 1 ]'
-check "30-bit: the software path is taken ($(grep ^renderer= "$work/stats-.txt"))" \
-  '! grep -q "^renderer=gpu/.*llvmpipe" "$work/stats-.txt"'
+# Screens of other depths: the scaler's 32-bit words are converted once per
+# frame, so llvmpipe's renderer is left as on a 24-bit screen (SDL makes no
+# surface for 30 bits: the scaler's output goes through a texture copied
+# 1:1). $1 the depth, $2 the most levels a channel may differ by from the
+# 24-bit picture.
+other_depth() {
+  local depth=$1 most=$2 shot="$work/$1bit.png"
+  start_x_server 1280x1024 "$depth"
+  check "$depth-bit: a screenshot of the disk intro" 'shoot "" "$shot" 1280x960+0+32'
+  [ -n "${QUILLMOOR_SHOT_DIR:-}" ] && cp "$shot" "$QUILLMOOR_SHOT_DIR/"
+  stop_x_server
+  largest=$(convert "$work/1280x1024-software.png" "$shot" -compose difference -composite -separate \
+    -evaluate-sequence max -format '%[fx:round(maxima * 255)]' info:)
+  check "$depth-bit: the 24-bit picture in $depth bits (channels differ by at most $largest levels)" \
+    '[ "$largest" -le "$most" ]'
+  check "$depth-bit: the software path is taken, or a real GPU ($(grep ^renderer= "$work/stats-.txt"))" \
+    '! grep -q "^renderer=gpu/.*llvmpipe" "$work/stats-.txt"'
+}
+# 5 or 6 bits a channel: within 8 levels (red and blue swapped, or a channel
+# misplaced, is far more).
+other_depth 16 8
+# 10 bits a channel, each byte's top bits repeated below it so white stays
+# white: the same picture within a level.
+other_depth 30 1
 exit $fail
