@@ -52,6 +52,8 @@ static std::atomic<SDL_AudioDeviceID> Reopened { 0 }; // what the latest attempt
 static SDL_AudioSpec ReopenedSpec {};           // its format, written before Reopened
 static bool Abandoned = false;                  // a device or attempt would not let go: no SDL_Quit
 static int64_t UnderrunsBefore = 0, Losses = 0, Reopens = 0; // for --stats
+static int LockDepth = 0;                       // show thread: DeviceLockAudio calls not yet undone
+static SDL_AudioDeviceID Locked = 0;            // the device they locked
 
 static void SDLCALL AudioCallback(void* tag, Uint8* stream, int len)
 {
@@ -275,7 +277,10 @@ double DeviceAudioHeardMs()
     if (!ShowMixer)
         return -1;
     double now = PreciseMillis();
-    WatchOutput(now);
+    // The mixer asks under the audio lock too: the device must not change
+    // under a lock; the clock's next read, once a frame, looks instead.
+    if (LockDepth == 0)
+        WatchOutput(now);
     OutputReports copy;
     {
         std::lock_guard<std::mutex> hold(HeardLock);
@@ -315,14 +320,20 @@ void DeviceCloseAudio()
 
 void DeviceLockAudio()
 {
-    if (Audio)
-        SDL_LockAudioDevice(Audio);
+    if (LockDepth++ == 0)
+        Locked = Audio;
+    if (Locked)
+        SDL_LockAudioDevice(Locked);
 }
 
 void DeviceUnlockAudio()
 {
-    if (Audio)
-        SDL_UnlockAudioDevice(Audio);
+    if (LockDepth == 0)
+        return;
+    if (Locked)
+        SDL_UnlockAudioDevice(Locked);
+    if (--LockDepth == 0)
+        Locked = 0;
 }
 
 bool DeviceMixesOnItsOwnThread() { return true; }
