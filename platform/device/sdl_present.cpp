@@ -113,7 +113,7 @@ static void JudgeRenderer(double costMs)
     if (++GpuPresentsTimed < warmUp + count)
         return;
     std::nth_element(GpuPresentCost, GpuPresentCost + count / 2, GpuPresentCost + count);
-    if (GpuPresentCost[count / 2] > 1.5 * 1000.0 / 60.0)
+    if (GpuPresentCost[count / 2] > 1.5 * 1000.0 / 60.0 && SurfaceFormatKnown())
         LeaveGpu();
 }
 
