@@ -198,10 +198,11 @@ static double FramesMs(int64_t frames) { return double(frames) * 1000.0 / Wanted
 // stays where the show's time is, and rejoins there.
 static void MixWhileLost(double now)
 {
-    static int16_t dropped[2 * 2048];
+    constexpr int Chunk = 2048; // frames mixed at a time, into a buffer that is only dropped
+    static int16_t dropped[2 * Chunk];
     int64_t due = int64_t((now - LostMixedFromMs) * Wanted.freq / 1000.0) - LostMixedFrames;
     while (due > 0) {
-        int n = int(std::min<int64_t>(due, 2048));
+        int n = int(std::min<int64_t>(due, Chunk));
         ShowMixer(dropped, n);
         LostMixedFrames += n;
         FramesBefore += n;

@@ -62,6 +62,30 @@ static void ConvertStaged(const uint32_t* from, int w, int h, const SDL_PixelFor
     }
 }
 
+// The CPU scaler's tables were made for this frame size and the shown area
+// as it is now (a resize makes new ones at the next poll).
+static bool PlanFits(int width, int height)
+{
+    return width == SurfacePlan.SourceW && height == SurfacePlan.SourceH && ShownArea.w == SurfacePlan.DestW
+        && ShownArea.h == SurfacePlan.DestH;
+}
+
+// The renderer's frame is drawn: paced where the display does not hold the
+// rhythm, presented, and the window's events taken in. Returns the ms the
+// pacing waited.
+static double PresentRendered()
+{
+    double paced = 0;
+    if (Paced) {
+        double before = PreciseMillis();
+        PaceTo60();
+        paced = PreciseMillis() - before;
+    }
+    SDL_RenderPresent(Renderer);
+    SDL_PumpEvents();
+    return paced;
+}
+
 // The software path: scale into the window's surface and hand the shown area
 // to the window system; the bars around it were drawn when the size was set.
 static void PresentToSurface(const uint32_t* pixels, int width, int height)
@@ -71,8 +95,7 @@ static void PresentToSurface(const uint32_t* pixels, int width, int height)
         FitShownArea(); // resized since the last poll: a new surface, and new tables for it
         surface = SDL_GetWindowSurface(Window);
     }
-    if (!surface || width != SurfacePlan.SourceW || height != SurfacePlan.SourceH || ShownArea.w != SurfacePlan.DestW
-        || ShownArea.h != SurfacePlan.DestH || ShownArea.x + ShownArea.w > surface->w
+    if (!surface || !PlanFits(width, height) || ShownArea.x + ShownArea.w > surface->w
         || ShownArea.y + ShownArea.h > surface->h)
         return;
     bool converted = Converted(surface->format->format);
@@ -123,8 +146,7 @@ static void PresentThroughTexture(const uint32_t* pixels, int width, int height)
 {
     void* texels = nullptr;
     int pitch = 0;
-    if (width != SurfacePlan.SourceW || height != SurfacePlan.SourceH || ShownArea.w != SurfacePlan.DestW
-        || ShownArea.h != SurfacePlan.DestH)
+    if (!PlanFits(width, height))
         return;
     if (SDL_LockTexture(CpuTexture, nullptr, &texels, &pitch) == 0) {
         RunSharpScale(SurfacePlan, pixels, static_cast<uint8_t*>(texels), pitch, false);
@@ -133,10 +155,7 @@ static void PresentThroughTexture(const uint32_t* pixels, int width, int height)
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
     SDL_RenderClear(Renderer);
     SDL_RenderCopy(Renderer, CpuTexture, nullptr, &ShownArea);
-    if (Paced)
-        PaceTo60();
-    SDL_RenderPresent(Renderer);
-    SDL_PumpEvents();
+    PresentRendered();
 }
 
 void DevicePresent(const uint32_t* pixels, int width, int height)
@@ -171,13 +190,6 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
     } else {
         SDL_RenderCopy(Renderer, FrameTexture, nullptr, &ShownArea);
     }
-    double paced = 0;
-    if (Paced) {
-        double before = PreciseMillis();
-        PaceTo60();
-        paced = PreciseMillis() - before;
-    }
-    SDL_RenderPresent(Renderer);
-    SDL_PumpEvents();
+    double paced = PresentRendered();
     JudgeRenderer(PreciseMillis() - started - paced);
 }

@@ -92,13 +92,13 @@ constexpr int ShortestUnblendedRun = 8;
 static void PlanRuns(SharpScalePlan& plan)
 {
     plan.Runs.clear();
-    auto add = [&](int from, int to, int kind) {
-        std::vector<int>& r = plan.Runs;
-        if (!r.empty() && r[r.size() - 2] == kind && kind != CopyRun && r[r.size() - 3] == from) {
-            r[r.size() - 3] = to;
-            return;
-        }
-        r.insert(r.end(), { from, to, kind, plan.Column[size_t(from)] });
+    // Blends and gathers next to their own kind grow one run; each copy is
+    // its own, as it starts from a source column of its own.
+    auto add = [&](int from, int to, SharpRunKind kind) {
+        if (!plan.Runs.empty() && plan.Runs.back().Kind == kind && kind != CopyRun)
+            plan.Runs.back().To = to;
+        else
+            plan.Runs.push_back({ from, to, kind });
     };
     for (int x = 0; x < plan.DestW;) {
         if (plan.ColumnWeight[size_t(x)] != 0) {
@@ -232,17 +232,16 @@ static void CopyColumns(const uint32_t* src, int m, int from, int to, uint32_t* 
 static void ScaleRow(const SharpScalePlan& plan, const uint32_t* pixels, int row, uint32_t* out, bool swap)
 {
     const uint32_t* src = pixels + size_t(plan.SourceH - 1 - row) * size_t(plan.SourceW);
-    for (size_t k = 0; k < plan.Runs.size(); k += 4) {
-        int from = plan.Runs[k], to = plan.Runs[k + 1];
-        switch (plan.Runs[k + 2]) {
+    for (const SharpRun& run : plan.Runs) {
+        switch (run.Kind) {
         case BlendRun:
-            BlendColumns(plan, src, from, to, out, swap);
+            BlendColumns(plan, src, run.From, run.To, out, swap);
             break;
         case GatherRun:
-            GatherColumns(src, plan.Column.data(), from, to, out, swap);
+            GatherColumns(src, plan.Column.data(), run.From, run.To, out, swap);
             break;
-        default:
-            CopyColumns(src + plan.Runs[k + 3], plan.Multiple, from, to, out, swap);
+        case CopyRun:
+            CopyColumns(src + plan.Column[size_t(run.From)], plan.Multiple, run.From, run.To, out, swap);
         }
     }
 }

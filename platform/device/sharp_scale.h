@@ -33,6 +33,12 @@ enum SharpRunKind
     CopyRun
 };
 
+struct SharpRun
+{
+    int From, To;      // destination columns From .. To - 1
+    SharpRunKind Kind; // a copy starts at source column Column[From]
+};
+
 struct SharpScalePlan
 {
     int SourceW = 0, SourceH = 0;       // the frame
@@ -44,7 +50,7 @@ struct SharpScalePlan
     std::vector<int> Row;               // per destination row: upper source row, counted from the top
     std::vector<uint32_t> RowWeight;    // 0..256: share of the row below
     bool RowsBlend = false;             // some destination row blends two source rows
-    std::vector<int> Runs;              // per run of columns: from, to, kind (CopyRun, GatherRun, BlendRun), first source column
+    std::vector<SharpRun> Runs;         // the columns, left to right, in runs
     std::vector<uint32_t> Scratch;      // two horizontally scaled rows, for destination rows that blend
 };
 

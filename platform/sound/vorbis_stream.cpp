@@ -52,14 +52,20 @@ struct VorbisReader
 // A read at `want` that the ring's frames cannot continue into: a skip.
 bool IsJump(const VorbisReader& r, int64_t want) { return want < r.Held || want > r.HeldEnd + DecodeStep; }
 
-// With r.Lock held: DecodeOneStep has something to do (a seek, or room in
-// the ring before the stream's end). The worker sleeps until it has, and
-// whoever moves the reading point wakes it when it has.
+// Another step can be decoded after heldEnd: the stream goes on, no seek
+// failed, and the ring has room for a step beyond what reading at `want`
+// still needs.
+bool CanDecodeOn(int64_t want, int64_t heldEnd, bool seekFailed, int64_t end)
+{
+    return !seekFailed && heldEnd < end && heldEnd - (want - KeptBehind) <= RingFrames - DecodeStep;
+}
+
+// With r.Lock held: DecodeOneStep has something to do (a seek, or a step to
+// decode). The worker sleeps until it has, and whoever moves the reading
+// point wakes it when it has.
 bool Pending(const VorbisReader& r)
 {
-    if (IsJump(r, r.Want))
-        return true;
-    return !r.SeekFailed && r.HeldEnd < r.End.load() && r.HeldEnd - (r.Want - KeptBehind) <= RingFrames - DecodeStep;
+    return IsJump(r, r.Want) || CanDecodeOn(r.Want, r.HeldEnd, r.SeekFailed, r.End.load());
 }
 
 // One step of the decoder: seeks when the mixer jumped, else decodes up to
@@ -84,7 +90,7 @@ bool DecodeOneStep(VorbisReader& r)
         r.SeekFailed = !ok && want < end;
         return ok;
     }
-    if (failed || heldEnd >= end || heldEnd - (want - KeptBehind) > RingFrames - DecodeStep)
+    if (!CanDecodeOn(want, heldEnd, failed, end))
         return false;
     float** pcm = nullptr;
     int link = 0;
