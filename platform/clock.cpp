@@ -128,5 +128,11 @@ SoundClockFigures SoundClockReport()
     f.Underruns = counts.Underruns;
     f.OutputLosses = counts.Losses;
     f.OutputReopens = counts.Reopens;
+    DeviceOutputDelay delay = DeviceOutputDelaySoFar();
+    f.Output = delay.Name;
+    f.DelayReports = delay.Reports;
+    f.DelayFirstMs = delay.FirstMs;
+    f.DelayLeastMs = delay.LeastMs;
+    f.DelayMostMs = delay.MostMs;
     return f;
 }

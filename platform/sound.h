@@ -60,5 +60,8 @@ struct SoundClockFigures
     int64_t Underruns = 0;   // times the output ran out of sound (the device's count)
     int64_t OutputLosses = 0;  // times the output went away
     int64_t OutputReopens = 0; // times it was opened again after that
+    const char* Output = "none"; // the output in use
+    int64_t DelayReports = 0;    // clock reads that had the output's own delay; 0: it reports none
+    double DelayFirstMs = 0, DelayLeastMs = 0, DelayMostMs = 0; // what the output said of its delay
 };
 SoundClockFigures SoundClockReport();

@@ -66,6 +66,17 @@ std::string SoundClockLine(const SoundClockFigures& f)
     return line;
 }
 
+std::string OutputLine(const SoundClockFigures& f)
+{
+    char line[160];
+    if (f.DelayReports == 0)
+        std::snprintf(line, sizeof line, "output=%s delay_ms=unreported", f.Output);
+    else
+        std::snprintf(line, sizeof line, "output=%s delay_first_ms=%.1f delay_least_ms=%.1f delay_most_ms=%.1f",
+            f.Output, f.DelayFirstMs, f.DelayLeastMs, f.DelayMostMs);
+    return line;
+}
+
 void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double periodMs)
 {
     for (int k = 0; k < SlotCount; k++)
@@ -74,6 +85,7 @@ void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double p
     SoundClockFigures sound = SoundClockReport();
     std::fprintf(out, "%s\n", SoundClockLine(sound).c_str());
     std::fprintf(out, "output_lost=%lld reopened=%lld\n", (long long)sound.OutputLosses, (long long)sound.OutputReopens);
+    std::fprintf(out, "%s\n", OutputLine(sound).c_str());
     std::fprintf(out, "startup_ms=%.1f\n", StartupMs < 0 ? 0.0 : StartupMs);
     double wall = LastShowPresentMs - ShowStartMs;
     double cpu

@@ -33,6 +33,10 @@ std::string SoundClockLine(const SoundClockFigures& figures);
 // sound stood still while the picture ran on (underruns, stops, a late
 // report), and how often the output itself ran out of sound.
 
+std::string OutputLine(const SoundClockFigures& figures);
+// The output in use and the delay it reported (first, least, most), or that
+// it reported none.
+
 void PrintPlaybackStats(FILE* out, const char* renderer, int refreshHz, double periodMs);
 // The desktop's: every slot that ran, then the sound clock's line, then
 // startup_ms, cpu_percent, renderer and refresh_hz.

@@ -57,6 +57,15 @@ struct DeviceAudioCounts
 };
 DeviceAudioCounts DeviceAudioCountsSoFar();
 // Since DeviceOpenAudio; kept after DeviceCloseAudio, for --stats.
+struct DeviceOutputDelay
+{
+    const char* Name = "none"; // the output in use: "pulse", SDL's driver, "capture", "webaudio"
+    int64_t Reports = 0;       // clock reads that had the output's own delay
+    double FirstMs = 0, LeastMs = 0, MostMs = 0; // what it said a frame written then waits before it is heard
+};
+DeviceOutputDelay DeviceOutputDelaySoFar();
+// The output and its reported delay since DeviceOpenAudio, for --stats;
+// Reports 0 where the output reports none.
 void DeviceLockAudio();
 // Held briefly while the show changes a channel: mix is not running meanwhile.
 void DeviceUnlockAudio();

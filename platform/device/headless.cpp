@@ -171,6 +171,12 @@ double DeviceAudioHeardMs()
 }
 // Its output is pulled by the frames themselves: it cannot run dry.
 DeviceAudioCounts DeviceAudioCountsSoFar() { return {}; }
+DeviceOutputDelay DeviceOutputDelaySoFar()
+{
+    DeviceOutputDelay d;
+    d.Name = "capture"; // heard as it is pulled: no delay to report
+    return d;
+}
 bool DeviceMixesOnItsOwnThread() { return false; }
 void DeviceLockAudio() { }
 void DeviceUnlockAudio() { }

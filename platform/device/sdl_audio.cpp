@@ -1,6 +1,8 @@
-// The desktop device's sound: SDL's audio device, the sound clock kept from
-// its callbacks by the portable estimator (platform/sound/output_clock.h),
-// and the output's troubles: a sound server that dies (the output is lost
+// The desktop device's sound: an output chosen in order (a PulseAudio stream
+// of our own, then SDL's drivers; sound_output.h), the sound clock (the
+// server's own report where the output has one, else kept from the output's
+// callbacks by the portable estimator, platform/sound/output_clock.h), and
+// the output's troubles: a sound server that dies (the output is lost
 // and opened again about once a second, the show's own thread mixing in step
 // with the monotonic clock meanwhile) or hangs (closing it is given a time
 // limit, after which the device is left behind and the process ends without
@@ -15,18 +17,20 @@
 
 #include "platform/device/device.h"
 #include "platform/device/sdl.h"
+#include "platform/device/sound_output.h"
 #include "platform/os/os.h"
 #include "platform/sound/output_clock.h"
 
 // The clock is the sound heard at the moment the frame drawn now reaches the
 // screen, so that the show draws what will be heard when it is seen: the
-// frames consumed, less the output's latency, plus the picture's own (the
-// pacing to 60 Hz, the present, and the frame by which the show draws a new
-// slot after its time). SDL reports no delay, so the output's latency is
-// taken as one buffer, and the two latencies beyond it were measured as one
-// figure, sound minus picture at the show's flashes (tests/sync), with
-// PulseAudio and Xvfb.
-constexpr double ShownLatencyMs = 57.0; // picture latency less sound latency, beyond one buffer
+// sound heard now, plus the picture's own latency (the pacing to 60 Hz, the
+// present, and the frame by which the show draws a new slot after its time).
+// That latency was measured as sound minus picture at the show's flashes
+// (tests/sync) on PulseAudio and Xvfb, where SDL's output is heard one buffer
+// after its callback (the server's own report said so to the ms). Where the
+// output reports nothing (SDL's), the sound heard is taken as one buffer
+// after its callback.
+constexpr double PictureLatencyMs = 57.0;
 // How long a device may take to close, or an attempt to open one may run,
 // before the program stops waiting for it. A device that closes normally
 // takes a few ms; a hung sound server never answers.
@@ -34,7 +38,8 @@ constexpr Uint32 LetGoWaitMs = 1000;
 constexpr double ReopenEveryMs = 1000; // a lost output is tried again this often
 constexpr int HelperStack = 256 * 1024; // the closing and opening threads: SDL and libpulse need little
 
-static SDL_AudioDeviceID Audio = 0;            // the device the show's sound goes to; 0 while closed or lost
+static const SoundOutput* Output = nullptr;     // the kind of output in use, kept through a loss
+static uintptr_t Audio = 0;                     // the output the show's sound goes to; 0 while closed or lost
 static DeviceMixFn ShowMixer = nullptr;         // the show's mixer, kept through a loss
 static std::atomic<uintptr_t> LiveTag { 0 };    // the one device whose callback mixes (its userdata); 0: none
 static uintptr_t LastTag = 0;                   // the tag given to the latest device opened
@@ -46,26 +51,25 @@ static bool Lost = false;                       // the output went away and none
 static double LostMixedFromMs = 0;              // while lost: PreciseMillis() from which the show's thread mixes
 static int64_t LostMixedFrames = 0;             // frames the show's thread mixed since then
 static double NextTryMs = 0;                    // while lost: when to try opening the output again
-static SDL_AudioSpec Wanted {};                 // what the first open asked for, asked again on reopening
+static int WantedRate = 0, WantedFrames = 0;    // what the first open asked for, asked again on reopening
 static std::atomic<bool> Trying { false };      // an attempt to reopen runs on a thread of its own
-static std::atomic<SDL_AudioDeviceID> Reopened { 0 }; // what the latest attempt opened, not yet taken
-static SDL_AudioSpec ReopenedSpec {};           // its format, written before Reopened
+static std::atomic<uintptr_t> Reopened { 0 };   // what the latest attempt opened, not yet taken
+static int ReopenedRate = 0, ReopenedFrames = 0; // its format, written before Reopened
 static bool Abandoned = false;                  // a device or attempt would not let go: no SDL_Quit
 static int64_t UnderrunsBefore = 0, Losses = 0, Reopens = 0; // for --stats
+static DeviceOutputDelay Delay {};              // what the outputs said of their delay, for --stats
 static int LockDepth = 0;                       // show thread: DeviceLockAudio calls not yet undone
-static SDL_AudioDeviceID Locked = 0;            // the device they locked
+static uintptr_t Locked = 0;                    // the output they locked
 
-static void SDLCALL AudioCallback(void* tag, Uint8* stream, int len)
+static void FillFromShow(uintptr_t tag, int16_t* out, int frames, double now)
 {
-    double now = PreciseMillis();
-    int frames = len / 4;
-    // SDL holds the device's lock around this call, and the show changes
-    // LiveTag only under that lock: a device let go never mixes again.
-    if (uintptr_t(tag) != LiveTag.load()) {
-        std::memset(stream, 0, size_t(len));
+    // The output holds its lock around this call, and the show changes
+    // LiveTag only under that lock: an output let go never mixes again.
+    if (tag != LiveTag.load()) {
+        std::memset(out, 0, size_t(frames) * 4);
         return;
     }
-    ShowMixer(reinterpret_cast<int16_t*>(stream), frames);
+    ShowMixer(out, frames);
     std::lock_guard<std::mutex> hold(HeardLock);
     ReportBuffer(Heard, now, frames);
 }
@@ -82,30 +86,31 @@ static bool RunAside(SDL_ThreadFunction job, const char* name, void* data)
 
 struct CloseJob
 {
-    SDL_AudioDeviceID Id;
+    const SoundOutput* Kind;
+    uintptr_t Out;
     SDL_sem* Done;
 };
 
 static int SDLCALL CloseAside(void* data)
 {
     auto* job = static_cast<CloseJob*>(data);
-    SDL_CloseAudioDevice(job->Id);
+    job->Kind->Close(job->Out);
     SDL_SemPost(job->Done);
     return 0;
 }
 
-// Stops the device mixing the show's sound at once, then closes it, waiting
+// Stops the output mixing the show's sound at once, then closes it, waiting
 // at most LetGoWaitMs: SDL's close waits for its audio thread, which a hung
-// sound server holds forever. A device not closed in time is left behind
+// sound server holds forever. An output not closed in time is left behind
 // (Abandoned), with the job it still uses.
-static void LetGo(SDL_AudioDeviceID id)
+static void LetGo(uintptr_t out)
 {
-    SDL_LockAudioDevice(id); // the audio thread waits on the server outside this lock
+    Output->Lock(out); // the audio thread waits on the server outside this lock
     LiveTag = 0;
-    SDL_UnlockAudioDevice(id);
-    auto* job = new CloseJob { id, SDL_CreateSemaphore(0) };
+    Output->Unlock(out);
+    auto* job = new CloseJob { Output, out, SDL_CreateSemaphore(0) };
     if (!job->Done || !RunAside(CloseAside, "QuillmoorClose", job)) {
-        SDL_CloseAudioDevice(id); // no thread to spare: wait as SDL does
+        Output->Close(out); // no thread to spare: wait as the output does
         if (job->Done)
             SDL_DestroySemaphore(job->Done);
         delete job;
@@ -130,49 +135,79 @@ void CloseAudioAtExit()
 
 bool AudioAbandoned() { return Abandoned; }
 
-// Opens the default output as Wanted asks, paused; 0 when it cannot.
-static SDL_AudioDeviceID OpenTagged(SDL_AudioSpec* have)
+// Opens an output of the kind in use, paused, as the first open asked; 0
+// when it cannot.
+static uintptr_t OpenTagged(int* haveRate, int* haveFrames)
 {
-    SDL_AudioSpec want = Wanted;
-    want.userdata = reinterpret_cast<void*>(++LastTag);
-    return SDL_OpenAudioDevice(nullptr, 0, &want, have, 0);
+    return Output->Open(WantedRate, WantedFrames, FillFromShow, ++LastTag, haveRate, haveFrames);
 }
 
-// The device's sound becomes the show's, its clock's reports starting with
-// its first callback: none has run while it was paused.
-static void HandOver(SDL_AudioDeviceID id, const SDL_AudioSpec& have)
+// The output's sound becomes the show's, its clock's reports starting with
+// its first request: none has come while it was paused.
+static void HandOver(uintptr_t out, int rate, int frames)
 {
     {
         std::lock_guard<std::mutex> hold(HeardLock);
-        StartOutputReports(Heard, have.freq > 0 ? have.freq : Wanted.freq, have.samples);
+        StartOutputReports(Heard, rate, frames);
     }
     LiveTag = LastTag;
-    Audio = id;
-    SDL_PauseAudioDevice(id, 0);
+    Audio = out;
+    Output->Start(out);
+}
+
+// Opens an output of the given kind, handing it the show's sound; false
+// when it cannot.
+static bool TryOutput(const SoundOutput& kind)
+{
+    Output = &kind;
+    int rate = 0, frames = 0;
+    uintptr_t out = OpenTagged(&rate, &frames);
+    if (out == 0)
+        return false;
+    HandOver(out, rate, frames);
+    return true;
+}
+
+// SDL's drivers as the hint names them ("": SDL's own order); false when
+// none opens.
+static bool TrySdl(const char* drivers)
+{
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    if (TryOutput(SdlOutput))
+        return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+// Where the viewer names no driver: our own PulseAudio stream (PulseAudio
+// and PipeWire's pulse server, nearly every desktop), which says when its
+// sound is heard; then SDL's PipeWire, before the ALSA that SDL would try
+// next and that reaches a PipeWire desktop only through a plugin with two
+// buffers more of delay; then SDL's own order. A viewer's SDL_AUDIODRIVER is
+// SDL's alone.
+static bool OpenInOrder()
+{
+    if (const char* named = SDL_getenv("SDL_AUDIODRIVER"); named && *named)
+        return TrySdl(named);
+    return TryOutput(PulseOutput) || TrySdl("pipewire") || TrySdl("alsa") || TrySdl("");
 }
 
 static bool OpenFirst(int rate, int frames, DeviceMixFn mix)
 {
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return false;
-    Wanted = SDL_AudioSpec {};
-    Wanted.freq = rate;
-    Wanted.format = AUDIO_S16SYS;
-    Wanted.channels = 2;
-    Wanted.samples = Uint16(frames);
-    Wanted.callback = AudioCallback;
+    WantedRate = rate;
+    WantedFrames = frames;
     ShowMixer = mix;
     LastHeardMs = 0;
     FramesBefore = 0;
     Lost = false;
-    SDL_AudioSpec have {};
-    SDL_AudioDeviceID id = OpenTagged(&have);
-    if (id == 0) {
+    Delay = DeviceOutputDelay {};
+    if (!OpenInOrder()) {
         ShowMixer = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Output = nullptr;
         return false;
     }
-    HandOver(id, have);
     static bool closesAtExit = std::atexit(CloseAudioAtExit) == 0;
     (void)closesAtExit;
     return true;
@@ -191,7 +226,7 @@ bool DeviceOpenAudio(int rate, int frames, DeviceMixFn mix)
 
 // ---- a lost output ------------------------------------------------------------------
 
-static double FramesMs(int64_t frames) { return double(frames) * 1000.0 / Wanted.freq; }
+static double FramesMs(int64_t frames) { return double(frames) * 1000.0 / WantedRate; }
 
 // While no output plays, the show's thread mixes what would have been heard
 // by now and drops it, so the music (and every sound started meanwhile)
@@ -200,7 +235,7 @@ static void MixWhileLost(double now)
 {
     constexpr int Chunk = 2048; // frames mixed at a time, into a buffer that is only dropped
     static int16_t dropped[2 * Chunk];
-    int64_t due = int64_t((now - LostMixedFromMs) * Wanted.freq / 1000.0) - LostMixedFrames;
+    int64_t due = int64_t((now - LostMixedFromMs) * WantedRate / 1000.0) - LostMixedFrames;
     while (due > 0) {
         int n = int(std::min<int64_t>(due, Chunk));
         ShowMixer(dropped, n);
@@ -210,17 +245,28 @@ static void MixWhileLost(double now)
     }
 }
 
+// The live output's underruns: the server's count where it keeps one,
+// else the late callbacks the estimator saw.
+static int64_t LiveUnderruns()
+{
+    if (Output && Output->Underruns)
+        return Audio ? Output->Underruns(Audio) : 0;
+    std::lock_guard<std::mutex> hold(HeardLock);
+    return Heard.Underruns;
+}
+
 // What the device mixed counts as heard: the sound still on its way when
 // the server went is gone, and the show goes on from what was mixed.
 static void LoseOutput(double now)
 {
+    int64_t underruns = LiveUnderruns();
     LetGo(Audio);
     Audio = 0;
     {
         std::lock_guard<std::mutex> hold(HeardLock);
         FramesBefore += Heard.Frames;
-        UnderrunsBefore += Heard.Underruns;
-        StartOutputReports(Heard, Wanted.freq, Wanted.samples);
+        UnderrunsBefore += underruns;
+        StartOutputReports(Heard, WantedRate, WantedFrames);
     }
     ++Losses;
     Lost = true;
@@ -232,19 +278,17 @@ static void LoseOutput(double now)
 // Opening may wait on a server that is starting or hung: never on the show's thread.
 static int SDLCALL ReopenAside(void*)
 {
-    SDL_AudioSpec have {};
-    SDL_AudioDeviceID id = OpenTagged(&have);
-    ReopenedSpec = have;
-    Reopened = id;
+    uintptr_t out = OpenTagged(&ReopenedRate, &ReopenedFrames);
+    Reopened = out;
     Trying = false;
     return 0;
 }
 
 static void Rejoin(double now)
 {
-    SDL_AudioDeviceID id = Reopened.exchange(0);
+    uintptr_t out = Reopened.exchange(0);
     MixWhileLost(now);
-    HandOver(id, ReopenedSpec);
+    HandOver(out, ReopenedRate, ReopenedFrames);
     Lost = false;
     ++Reopens;
 }
@@ -253,7 +297,7 @@ static void Rejoin(double now)
 // while lost keeps the sound in step and the attempts going.
 static void WatchOutput(double now)
 {
-    if (Audio && SDL_GetAudioDeviceStatus(Audio) == SDL_AUDIO_STOPPED)
+    if (Audio && Output->Gone(Audio))
         LoseOutput(now);
     if (!Lost)
         return;
@@ -270,9 +314,34 @@ static void WatchOutput(double now)
     }
 }
 
-// Between callbacks the clock runs on with the monotonic clock, up to the
-// last frame handed over: past that the output has nothing to play, and the
-// clock waits for the next callback. While lost, it is the sound mixed.
+// Keeps what the output says of its delay, for --stats.
+static void NoteDelay()
+{
+    double ms = Output->DelayMs ? Output->DelayMs(Audio) : -1;
+    if (ms < 0)
+        return;
+    if (Delay.Reports++ == 0)
+        Delay.FirstMs = Delay.LeastMs = Delay.MostMs = ms;
+    Delay.LeastMs = std::min(Delay.LeastMs, ms);
+    Delay.MostMs = std::max(Delay.MostMs, ms);
+}
+
+// The live output's sound heard by now, from its first request. Where the
+// server reports, that is its own figure. Otherwise it is kept from the
+// requests: between them the clock runs on with the monotonic clock, up to
+// the last frame handed over (past that the output has nothing to play, and
+// the clock waits for the next request), a frame heard one buffer after
+// the request that took it.
+static double LiveHeardMs(const OutputReports& copy, double now)
+{
+    if (Output->PlayedMs) {
+        NoteDelay();
+        return Output->PlayedMs(Audio);
+    }
+    return OutputHeardMs(copy, now, double(copy.BufferFrames) * 1000.0 / copy.Rate);
+}
+
+// While lost, the clock is the sound mixed.
 double DeviceAudioHeardMs()
 {
     if (!ShowMixer)
@@ -288,22 +357,28 @@ double DeviceAudioHeardMs()
         copy = Heard;
     }
     double heard = FramesMs(FramesBefore);
-    if (!Lost && copy.Reports > 0) {
-        double latencyMs = double(copy.BufferFrames) * 1000.0 / copy.Rate - ShownLatencyMs;
-        heard += OutputHeardMs(copy, now, latencyMs);
-    }
+    if (!Lost && Audio && copy.Reports > 0)
+        heard += LiveHeardMs(copy, now) + PictureLatencyMs;
     LastHeardMs = std::max(LastHeardMs, heard);
     return LastHeardMs;
 }
 
 DeviceAudioCounts DeviceAudioCountsSoFar()
 {
-    std::lock_guard<std::mutex> hold(HeardLock);
-    return { UnderrunsBefore + Heard.Underruns, Losses, Reopens };
+    return { UnderrunsBefore + LiveUnderruns(), Losses, Reopens };
+}
+
+DeviceOutputDelay DeviceOutputDelaySoFar()
+{
+    DeviceOutputDelay d = Delay;
+    d.Name = !Output ? "none" : Output != &SdlOutput ? Output->Name : SDL_GetCurrentAudioDriver();
+    return d;
 }
 
 void DeviceCloseAudio()
 {
+    if (Audio && Output->Underruns)
+        UnderrunsBefore += Output->Underruns(Audio);
     if (Audio)
         LetGo(Audio);
     Audio = 0;
@@ -311,8 +386,8 @@ void DeviceCloseAudio()
         SDL_Delay(10);
     if (Trying)
         Abandoned = true;
-    else if (SDL_AudioDeviceID id = Reopened.exchange(0))
-        LetGo(id);
+    else if (uintptr_t out = Reopened.exchange(0))
+        LetGo(out);
     ShowMixer = nullptr;
     Lost = false;
     if (!Abandoned && SDL_WasInit(SDL_INIT_AUDIO))
@@ -324,7 +399,7 @@ void DeviceLockAudio()
     if (LockDepth++ == 0)
         Locked = Audio;
     if (Locked)
-        SDL_LockAudioDevice(Locked);
+        Output->Lock(Locked);
 }
 
 void DeviceUnlockAudio()
@@ -332,7 +407,7 @@ void DeviceUnlockAudio()
     if (LockDepth == 0)
         return;
     if (Locked)
-        SDL_UnlockAudioDevice(Locked);
+        Output->Unlock(Locked);
     if (--LockDepth == 0)
         Locked = 0;
 }

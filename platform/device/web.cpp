@@ -109,6 +109,13 @@ double DeviceAudioHeardMs() { return Mixer ? WebAudioHeardMs() : -1; }
 // Blocks the worklet found its ring empty once sound had begun (web/audio.js).
 DeviceAudioCounts DeviceAudioCountsSoFar() { return { int64_t(WebAudioUnderruns()), 0, 0 }; }
 bool DeviceMixesOnItsOwnThread() { return false; }
+// The page's clock takes the context's own delay (web/audio.js), not reported here.
+DeviceOutputDelay DeviceOutputDelaySoFar()
+{
+    DeviceOutputDelay d;
+    d.Name = "webaudio";
+    return d;
+}
 
 // The mixer runs on this thread, between the show's waits: nothing to lock.
 void DeviceLockAudio() { }

@@ -2,7 +2,9 @@
 # The show and a sound server that stops answering: with its server stopped
 # (SIGSTOP), Escape and SIGTERM still end the show within 2.5 s, with status
 # 0, however long the server stays stopped. On a PulseAudio daemon and on
-# PipeWire (through its pulse server, and natively), each of the test's own.
+# PipeWire (through its pulse server, and natively), each of the test's own;
+# through the show's own PulseAudio output (what it picks when the viewer
+# names no driver) and through SDL's drivers.
 # (A server that dies and comes back is tests/sync/restart_sync.sh.)
 set -u
 build=${1:?build dir}
@@ -25,7 +27,8 @@ cleanup() {
 trap cleanup EXIT
 start_x_server 800x600
 
-# $1 the stack's name, $2 SDL's driver, then the server's processes to stop.
+# $1 the stack's name, $2 SDL's driver ("": none named, the show picks), then
+# the server's processes to stop.
 hung_server() {
   local stack=$1 driver=$2 how pid win took ended status p
   shift 2
@@ -57,7 +60,8 @@ hung_server() {
 }
 
 start_pulse_server || { note "FAILED: the PulseAudio daemon did not answer"; exit 1; }
-hung_server PulseAudio pulseaudio "$pulse_pid"
+hung_server "PulseAudio, the show's own output" "" "$pulse_pid"
+hung_server "PulseAudio, SDL's driver" pulseaudio "$pulse_pid"
 stop_pulse_server
 # A server of its own for each way in, started once more if it does not
 # answer at first (its session bus and three daemons start in turn).
@@ -68,7 +72,8 @@ pipewire_case() {
   stop_pipewire_server
 }
 if command -v pipewire >/dev/null && command -v wireplumber >/dev/null; then
-  pipewire_case "PipeWire's pulse server" pulseaudio
+  pipewire_case "PipeWire's pulse server, the show's own output" ""
+  pipewire_case "PipeWire's pulse server, SDL's driver" pulseaudio
   pipewire_case PipeWire pipewire
 else
   note "no PipeWire here (make test installs it): its cases are not tried"

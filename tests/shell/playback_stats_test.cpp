@@ -49,9 +49,25 @@ TEST(PrintPlaybackStats, EndsWithStartupCpuRendererAndRefresh)
     std::fclose(out);
     EXPECT_TRUE(std::regex_match(std::string(buffer),
         std::regex("clock_gap_ms=0\\.0 realigned=0 stalls=0 underruns=0\noutput_lost=0 reopened=0\n"
+                   "output=capture delay_ms=unreported\n"
                    "startup_ms=100\\.0\ncpu_percent=[0-9]+\\.[0-9]\n"
                    "renderer=software/opengl/llvmpipe\nrefresh_hz=0\n")))
         << buffer;
+}
+
+// The output line names the output, and its delay only where it reported one.
+TEST(OutputLine, NamesTheOutputAndWhatItReported)
+{
+    SoundClockFigures silent;
+    silent.Output = "alsa";
+    EXPECT_EQ(OutputLine(silent), "output=alsa delay_ms=unreported");
+    SoundClockFigures reported;
+    reported.Output = "pulse";
+    reported.DelayReports = 3;
+    reported.DelayFirstMs = 71.25;
+    reported.DelayLeastMs = 35.94;
+    reported.DelayMostMs = 74.96;
+    EXPECT_EQ(OutputLine(reported), "output=pulse delay_first_ms=71.2 delay_least_ms=35.9 delay_most_ms=75.0");
 }
 
 // Intro frames only time start-up; every show frame counts under the slot

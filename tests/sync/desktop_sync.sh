@@ -10,7 +10,7 @@
 # flashes 23700, 27600 and 53900, less the calibration, must lie within
 # +-50 ms.
 #
-# usage: desktop_sync.sh BUILD [whole]
+# usage: desktop_sync.sh BUILD [MODE [STACK]]
 #   whole: no stop and no load; every flash cue over the whole show, within
 #   +-30 ms, and the sound server never runs dry of the show's sound
 #   (whole_show_sync.sh; it needs a quiet machine, which the sync tests, run
@@ -28,6 +28,7 @@
 set -u
 build=${1:?build dir}
 mode=${2:-stopped}
+stack=${3:-pulse}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 fail=0
@@ -35,6 +36,7 @@ busy=()
 note() { echo "desktop_sync: $*"; }
 . "$here/../desktop/x_server.bash"
 . "$here/pulse_server.bash"
+. "$here/pipewire_server.bash"
 . "$here/av_record.bash"
 . "$here/quiet_watch.bash"
 cleanup() {
@@ -43,12 +45,40 @@ cleanup() {
   stop_quiet_watch
   stop_av_recording
   stop_pulse_server
+  stop_pipewire_server
   stop_x_server
   rm -rf "$work"
 }
 trap cleanup EXIT
 start_x_server 640x480
-start_pulse_server || { note "FAILED: the PulseAudio daemon did not start"; exit 1; }
+show_env=()
+expected_output=pulse
+case $stack in
+  pulse) ;;
+  sdl-pulse) show_env=(SDL_AUDIODRIVER=pulseaudio) expected_output=pulseaudio ;;
+  pipewire-512 | pipewire-1024 | pipewire-native) ;;
+  alsa) show_env=(SDL_AUDIODRIVER=alsa) expected_output=alsa ;;
+  *) note "unknown stack $stack"; exit 2 ;;
+esac
+case $stack in
+  pipewire-*)
+    quantum=${stack#pipewire-}
+    [ "$quantum" = native ] && quantum=1024
+    start_pipewire_server "$quantum" || { note "FAILED: the PipeWire server did not start"; exit 1; }
+    sound_server_pids=("${pipewire_pids[@]}")
+    if [ "$stack" = pipewire-native ]; then
+      show_env=(PULSE_SERVER="unix:$work/no-pulse-server") expected_output=pipewire
+    fi
+    ;;
+  *)
+    start_pulse_server || { note "FAILED: the PulseAudio daemon did not start"; exit 1; }
+    sound_server_pids=("$pulse_pid")
+    ;;
+esac
+if [ "$stack" = alsa ]; then
+  mkdir -p "$work/alsa"
+  show_env+=("$(alsa_through_pulse_env "$work/alsa")")
+fi
 
 if [ "$mode" = whole ]; then
   cues="9300 23700 27600 53900 97500 163300 183000" limit=30 length=190
@@ -61,7 +91,7 @@ fi
 start_av_recording "$work/show.nut"
 play_calibration "$work"
 launched=$(date +%s.%N)
-SDL_AUDIODRIVER=pulseaudio "$build/quillmoor" --stats >"$work/stats.txt" 2>"$work/show.err" &
+env ${show_env[@]+"${show_env[@]}"} "$build/quillmoor" --stats >"$work/stats.txt" 2>"$work/show.err" &
 show=$!
 find_window 30 >/dev/null || { note "FAILED: no window"; exit 1; }
 sleep 1
@@ -84,7 +114,7 @@ if [ "$mode" = restarted ]; then
   recording=$work/rejoined.nut
   start_av_recording "$recording"
 fi
-start_quiet_watch "$build" "$show" "$x_server" "$pulse_pid" "$av_record_pid"
+start_quiet_watch "$build" "$show" "$x_server" "${sound_server_pids[@]}" "$av_record_pid"
 if [ "$mode" = stopped ]; then
   sleep 5
   kill -STOP "$show"
@@ -107,12 +137,22 @@ if [ "$mode" = restarted ] && ! grep -qx 'output_lost=1 reopened=1' "$work/stats
   note "FAILED: --stats should count one loss and one reopening"
   fail=1
 fi
-dry_at=$(pulse_underrun_times "$launched" "$quit")
-underruns=$(grep -c . <<<"$dry_at")
+grep -E '^output=' "$work/stats.txt" | sed 's/^/desktop_sync: --stats: /'
+if ! grep -q "^output=$expected_output " "$work/stats.txt"; then
+  note "FAILED: the show should have played through $expected_output"
+  fail=1
+fi
 counted=$(sed -n 's/^clock_gap_ms=.* underruns=//p' "$work/stats.txt")
-# The show counts callbacks that came too late; the server also sees its
-# own lateness, so its count is the one that holds.
-note "the sound server saw the show's stream run dry $underruns times; the show counted ${counted:-none}"
+if [ -n "${pulse_pid:-}" ]; then
+  dry_at=$(pulse_underrun_times "$launched" "$quit")
+  underruns=$(grep -c . <<<"$dry_at")
+  # The show's own output counts what its server reports; SDL's count is
+  # of callbacks that came too late. The daemon's log holds either way.
+  note "the sound server saw the show's stream run dry $underruns times; the show counted ${counted:-none}"
+else
+  dry_at=""
+  note "the show's output ran dry ${counted:-an unknown number of} times"
+fi
 note "the busiest second of other processes took $busiest_other% of a core; the machine held a ready thread back $stall_count times by over 5 ms, at most $longest_stall ms"
 # On a quiet machine the show's sound must never run dry. A dry spell that
 # came with a stall of the machine itself (stall-watch, quiet_watch.bash),

@@ -144,7 +144,7 @@ wait_still_picture() {
 # present path and the sound clock's figures, should a run need explaining.
 play_show() {
   local step status
-  SDL_AUDIODRIVER=pulseaudio "$build/quillmoor" --stats >"$work/stats$1.txt" 2>"$work/show$1.err" &
+  "$build/quillmoor" --stats >"$work/stats$1.txt" 2>"$work/show$1.err" &
   show=$!
   find_window 30 >/dev/null || { note "FAILED: no window"; return 1; }
   wait_still_picture || { note "FAILED: the floppy never stood on the screen"; return 1; }

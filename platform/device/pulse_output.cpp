@@ -1,0 +1,310 @@
+// The desktop's sound through a PulseAudio stream of its own: the server
+// (PulseAudio, or PipeWire's pulse server) reports how far its sink has
+// played, the sink's own delay included (a sound card's, Bluetooth
+// headphones'), and libpulse interpolates between its reports, so the clock
+// no longer has to guess when a buffer is heard. libpulse is opened at run
+// time, as SDL opens it: a machine without it falls back to SDL's drivers.
+#include <dlfcn.h>
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+
+#include "platform/device/sound_output.h"
+#include "platform/device/sdl.h"
+
+// The server keeps about this many buffers of the show's size queued, and
+// asks for more when half a buffer has played: a stall of the show's sound
+// thread shorter than about a buffer and a half is not heard. The delay this
+// adds is reported, and the clock takes it.
+constexpr int QueuedBuffers = 2;
+// How long opening waits for a server to answer: a hung one never does,
+// and the next driver is then tried.
+constexpr double OpenWaitMs = 2000;
+constexpr int WriteFrames = 4096; // frames mixed and written at a time at most
+
+struct PulseCalls
+{
+#define PULSE_CALL(name) decltype(&name) name##_
+    PULSE_CALL(pa_threaded_mainloop_new);
+    PULSE_CALL(pa_threaded_mainloop_free);
+    PULSE_CALL(pa_threaded_mainloop_start);
+    PULSE_CALL(pa_threaded_mainloop_stop);
+    PULSE_CALL(pa_threaded_mainloop_lock);
+    PULSE_CALL(pa_threaded_mainloop_unlock);
+    PULSE_CALL(pa_threaded_mainloop_get_api);
+    PULSE_CALL(pa_context_new);
+    PULSE_CALL(pa_context_set_state_callback);
+    PULSE_CALL(pa_context_connect);
+    PULSE_CALL(pa_context_get_state);
+    PULSE_CALL(pa_context_disconnect);
+    PULSE_CALL(pa_context_unref);
+    PULSE_CALL(pa_stream_new);
+    PULSE_CALL(pa_stream_set_state_callback);
+    PULSE_CALL(pa_stream_set_write_callback);
+    PULSE_CALL(pa_stream_set_underflow_callback);
+    PULSE_CALL(pa_stream_connect_playback);
+    PULSE_CALL(pa_stream_get_state);
+    PULSE_CALL(pa_stream_begin_write);
+    PULSE_CALL(pa_stream_write);
+    PULSE_CALL(pa_stream_writable_size);
+    PULSE_CALL(pa_stream_cork);
+    PULSE_CALL(pa_stream_get_time);
+    PULSE_CALL(pa_stream_get_latency);
+    PULSE_CALL(pa_stream_disconnect);
+    PULSE_CALL(pa_stream_unref);
+    PULSE_CALL(pa_operation_unref);
+#undef PULSE_CALL
+};
+
+static PulseCalls Pa {};             // libpulse's calls, once loaded
+static int Loaded = 0;               // 0: not tried; 1: loaded; -1: not there
+
+struct PulseStream
+{
+    pa_threaded_mainloop* Loop = nullptr;
+    pa_context* Context = nullptr;
+    pa_stream* Stream = nullptr;
+    OutputFill Fill = nullptr;            // where requests for sound go
+    uintptr_t Tag = 0;                    // given back with each of them
+    bool Started = false;                 // Start was called: requests are filled
+    std::atomic<bool> Gone { false };     // the context or stream failed
+    std::atomic<int64_t> Underruns { 0 }; // the server's underflow reports
+};
+
+static bool LoadPulse()
+{
+    if (Loaded != 0)
+        return Loaded > 0;
+    Loaded = -1;
+    void* lib = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        return false;
+    bool all = true;
+#define PULSE_LOAD(name) all = all && (Pa.name##_ = reinterpret_cast<decltype(Pa.name##_)>(dlsym(lib, #name)))
+    PULSE_LOAD(pa_threaded_mainloop_new);
+    PULSE_LOAD(pa_threaded_mainloop_free);
+    PULSE_LOAD(pa_threaded_mainloop_start);
+    PULSE_LOAD(pa_threaded_mainloop_stop);
+    PULSE_LOAD(pa_threaded_mainloop_lock);
+    PULSE_LOAD(pa_threaded_mainloop_unlock);
+    PULSE_LOAD(pa_threaded_mainloop_get_api);
+    PULSE_LOAD(pa_context_new);
+    PULSE_LOAD(pa_context_set_state_callback);
+    PULSE_LOAD(pa_context_connect);
+    PULSE_LOAD(pa_context_get_state);
+    PULSE_LOAD(pa_context_disconnect);
+    PULSE_LOAD(pa_context_unref);
+    PULSE_LOAD(pa_stream_new);
+    PULSE_LOAD(pa_stream_set_state_callback);
+    PULSE_LOAD(pa_stream_set_write_callback);
+    PULSE_LOAD(pa_stream_set_underflow_callback);
+    PULSE_LOAD(pa_stream_connect_playback);
+    PULSE_LOAD(pa_stream_get_state);
+    PULSE_LOAD(pa_stream_begin_write);
+    PULSE_LOAD(pa_stream_write);
+    PULSE_LOAD(pa_stream_writable_size);
+    PULSE_LOAD(pa_stream_cork);
+    PULSE_LOAD(pa_stream_get_time);
+    PULSE_LOAD(pa_stream_get_latency);
+    PULSE_LOAD(pa_stream_disconnect);
+    PULSE_LOAD(pa_stream_unref);
+    PULSE_LOAD(pa_operation_unref);
+#undef PULSE_LOAD
+    if (!all) {
+        dlclose(lib);
+        return false;
+    }
+    Loaded = 1;
+    return true;
+}
+
+// ---- the mainloop thread's callbacks (the loop's lock held) ---------------------
+
+static void ContextChanged(pa_context* c, void* data)
+{
+    pa_context_state_t s = Pa.pa_context_get_state_(c);
+    if (s == PA_CONTEXT_FAILED || s == PA_CONTEXT_TERMINATED)
+        static_cast<PulseStream*>(data)->Gone = true;
+}
+
+static void StreamChanged(pa_stream* s, void* data)
+{
+    pa_stream_state_t state = Pa.pa_stream_get_state_(s);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+        static_cast<PulseStream*>(data)->Gone = true;
+}
+
+// The server asked for bytes more: the show's mixer writes them straight
+// into the server's memory where libpulse offers it.
+static void WriteRequested(pa_stream* s, size_t bytes, void* data)
+{
+    auto* p = static_cast<PulseStream*>(data);
+    if (!p->Started)
+        return; // Start fills what is asked by then
+    static int16_t own[2 * WriteFrames];
+    while (bytes >= 4) {
+        size_t n = std::min<size_t>(bytes, WriteFrames * 4);
+        void* buffer = nullptr;
+        if (Pa.pa_stream_begin_write_(s, &buffer, &n) < 0 || !buffer) {
+            buffer = own;
+            n = std::min<size_t>(bytes, sizeof own);
+        }
+        int frames = int(std::min<size_t>(n, WriteFrames * 4) / 4);
+        p->Fill(p->Tag, static_cast<int16_t*>(buffer), frames, PreciseMillis());
+        if (Pa.pa_stream_write_(s, buffer, size_t(frames) * 4, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return;
+        bytes -= size_t(frames) * 4;
+    }
+}
+
+static void RanDry(pa_stream*, void* data) { ++static_cast<PulseStream*>(data)->Underruns; }
+
+// ---- the calls --------------------------------------------------------------------
+
+static void Release(PulseStream* p)
+{
+    if (p->Loop)
+        Pa.pa_threaded_mainloop_lock_(p->Loop);
+    if (p->Stream) {
+        Pa.pa_stream_set_write_callback_(p->Stream, nullptr, nullptr);
+        Pa.pa_stream_set_state_callback_(p->Stream, nullptr, nullptr);
+        Pa.pa_stream_set_underflow_callback_(p->Stream, nullptr, nullptr);
+        Pa.pa_stream_disconnect_(p->Stream);
+        Pa.pa_stream_unref_(p->Stream);
+    }
+    if (p->Context) {
+        Pa.pa_context_set_state_callback_(p->Context, nullptr, nullptr);
+        Pa.pa_context_disconnect_(p->Context);
+        Pa.pa_context_unref_(p->Context);
+    }
+    if (p->Loop) {
+        Pa.pa_threaded_mainloop_unlock_(p->Loop);
+        Pa.pa_threaded_mainloop_stop_(p->Loop);
+        Pa.pa_threaded_mainloop_free_(p->Loop);
+    }
+    delete p;
+}
+
+// Waits, the loop's lock let go between looks, until ready() or failed(),
+// at most OpenWaitMs; true when ready.
+template <typename Ready, typename Failed>
+static bool AwaitState(PulseStream* p, Ready ready, Failed failed)
+{
+    double until = PreciseMillis() + OpenWaitMs;
+    for (;;) {
+        Pa.pa_threaded_mainloop_lock_(p->Loop);
+        bool ok = ready(), bad = failed() || p->Gone;
+        Pa.pa_threaded_mainloop_unlock_(p->Loop);
+        if (ok || bad || PreciseMillis() > until)
+            return ok && !bad;
+        timespec step { 0, 2 * 1000 * 1000 };
+        nanosleep(&step, nullptr);
+    }
+}
+
+static bool ConnectContext(PulseStream* p)
+{
+    Pa.pa_threaded_mainloop_lock_(p->Loop);
+    p->Context = Pa.pa_context_new_(Pa.pa_threaded_mainloop_get_api_(p->Loop), "Quillmoor");
+    bool asked = p->Context != nullptr;
+    if (asked) {
+        Pa.pa_context_set_state_callback_(p->Context, ContextChanged, p);
+        asked = Pa.pa_context_connect_(p->Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    }
+    Pa.pa_threaded_mainloop_unlock_(p->Loop);
+    return asked && AwaitState(
+               p, [p] { return Pa.pa_context_get_state_(p->Context) == PA_CONTEXT_READY; },
+               [p] { return !PA_CONTEXT_IS_GOOD(Pa.pa_context_get_state_(p->Context)); });
+}
+
+static bool ConnectStream(PulseStream* p, int rate, int frames)
+{
+    pa_sample_spec spec { PA_SAMPLE_S16LE, uint32_t(rate), 2 };
+    pa_buffer_attr attr {};
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(QueuedBuffers * frames * 4);
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = uint32_t(frames * 4 / 2);
+    attr.fragsize = uint32_t(-1);
+    auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
+                                   | PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+    Pa.pa_threaded_mainloop_lock_(p->Loop);
+    p->Stream = Pa.pa_stream_new_(p->Context, "Quillmoor", &spec, nullptr);
+    bool asked = p->Stream != nullptr;
+    if (asked) {
+        Pa.pa_stream_set_state_callback_(p->Stream, StreamChanged, p);
+        Pa.pa_stream_set_write_callback_(p->Stream, WriteRequested, p);
+        Pa.pa_stream_set_underflow_callback_(p->Stream, RanDry, p);
+        asked = Pa.pa_stream_connect_playback_(p->Stream, nullptr, &attr, flags, nullptr, nullptr) >= 0;
+    }
+    Pa.pa_threaded_mainloop_unlock_(p->Loop);
+    return asked && AwaitState(
+               p, [p] { return Pa.pa_stream_get_state_(p->Stream) == PA_STREAM_READY; },
+               [p] { return !PA_STREAM_IS_GOOD(Pa.pa_stream_get_state_(p->Stream)); });
+}
+
+static uintptr_t OpenPulse(int rate, int frames, OutputFill fill, uintptr_t tag, int* haveRate, int* haveFrames)
+{
+    if (!LoadPulse())
+        return 0;
+    auto* p = new PulseStream;
+    p->Fill = fill;
+    p->Tag = tag;
+    p->Loop = Pa.pa_threaded_mainloop_new_();
+    if (!p->Loop || Pa.pa_threaded_mainloop_start_(p->Loop) < 0 || !ConnectContext(p)
+        || !ConnectStream(p, rate, frames)) {
+        Release(p);
+        return 0;
+    }
+    *haveRate = rate;
+    *haveFrames = frames;
+    return reinterpret_cast<uintptr_t>(p);
+}
+
+static PulseStream* Of(uintptr_t out) { return reinterpret_cast<PulseStream*>(out); }
+
+static void StartPulse(uintptr_t out)
+{
+    PulseStream* p = Of(out);
+    Pa.pa_threaded_mainloop_lock_(p->Loop);
+    p->Started = true;
+    size_t asked = Pa.pa_stream_writable_size_(p->Stream);
+    if (asked != size_t(-1))
+        WriteRequested(p->Stream, asked, p);
+    if (pa_operation* o = Pa.pa_stream_cork_(p->Stream, 0, nullptr, nullptr))
+        Pa.pa_operation_unref_(o);
+    Pa.pa_threaded_mainloop_unlock_(p->Loop);
+}
+
+static void ClosePulse(uintptr_t out) { Release(Of(out)); }
+static void LockPulse(uintptr_t out) { Pa.pa_threaded_mainloop_lock_(Of(out)->Loop); }
+static void UnlockPulse(uintptr_t out) { Pa.pa_threaded_mainloop_unlock_(Of(out)->Loop); }
+static bool PulseGone(uintptr_t out) { return Of(out)->Gone; }
+
+static double PulsePlayedMs(uintptr_t out)
+{
+    PulseStream* p = Of(out);
+    pa_usec_t played = 0;
+    Pa.pa_threaded_mainloop_lock_(p->Loop);
+    bool known = Pa.pa_stream_get_time_(p->Stream, &played) >= 0;
+    Pa.pa_threaded_mainloop_unlock_(p->Loop);
+    return known ? double(played) / 1000.0 : 0.0;
+}
+
+static double PulseDelayMs(uintptr_t out)
+{
+    PulseStream* p = Of(out);
+    pa_usec_t delay = 0;
+    int negative = 0;
+    Pa.pa_threaded_mainloop_lock_(p->Loop);
+    bool known = Pa.pa_stream_get_latency_(p->Stream, &delay, &negative) >= 0;
+    Pa.pa_threaded_mainloop_unlock_(p->Loop);
+    return !known ? -1.0 : negative ? 0.0 : double(delay) / 1000.0;
+}
+
+static int64_t PulseUnderruns(uintptr_t out) { return Of(out)->Underruns.load(); }
+
+const SoundOutput PulseOutput = { "pulse",      OpenPulse,    StartPulse,    ClosePulse,   LockPulse,
+                                  UnlockPulse, PulseGone,    PulsePlayedMs, PulseDelayMs, PulseUnderruns };
