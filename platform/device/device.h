@@ -59,7 +59,7 @@ DeviceAudioCounts DeviceAudioCountsSoFar();
 // Since DeviceOpenAudio; kept after DeviceCloseAudio, for --stats.
 struct DeviceOutputDelay
 {
-    const char* Name = "none"; // the output in use: "pulse", SDL's driver, "capture", "webaudio"
+    const char* Name = "none"; // the output in use: "pulse", "alsa", "sdl-" and SDL's driver, "capture", "webaudio"
     int64_t Reports = 0;       // clock reads that had the output's own delay
     double FirstMs = 0, LeastMs = 0, MostMs = 0; // what it said a frame written then waits before it is heard
 };

@@ -1,8 +1,11 @@
 // The desktop's sound through a PulseAudio stream of its own: the server
 // (PulseAudio, or PipeWire's pulse server) reports how far its sink has
 // played, the sink's own delay included (a sound card's, Bluetooth
-// headphones'), and libpulse interpolates between its reports, so the clock
-// no longer has to guess when a buffer is heard. libpulse is opened at run
+// headphones'), so the clock no longer has to guess when a buffer is heard.
+// The reports come in the server's steps (a PipeWire quantum of 1024 frames
+// moves them by 21 ms), which libpulse's own interpolation follows with a
+// drift of tens of ms between them; the portable estimator takes the middle
+// of the steps instead (platform/sound/output_clock.h). libpulse is opened at run
 // time, as SDL opens it: a machine without it falls back to SDL's drivers.
 #include <dlfcn.h>
 #include <pulse/pulseaudio.h>
@@ -10,9 +13,11 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <sys/time.h>
 
-#include "platform/device/sound_output.h"
 #include "platform/device/sdl.h"
+#include "platform/device/sound_output.h"
+#include "platform/sound/output_clock.h"
 
 // The server keeps about this many buffers of the show's size queued, and
 // asks for more when half a buffer has played: a stall of the show's sound
@@ -23,6 +28,7 @@ constexpr int QueuedBuffers = 2;
 // and the next driver is then tried.
 constexpr double OpenWaitMs = 2000;
 constexpr int WriteFrames = 4096; // frames mixed and written at a time at most
+constexpr double ReportEveryMs = 100; // the server is asked what it has played this often
 
 struct PulseCalls
 {
@@ -50,8 +56,8 @@ struct PulseCalls
     PULSE_CALL(pa_stream_write);
     PULSE_CALL(pa_stream_writable_size);
     PULSE_CALL(pa_stream_cork);
-    PULSE_CALL(pa_stream_get_time);
-    PULSE_CALL(pa_stream_get_latency);
+    PULSE_CALL(pa_stream_get_timing_info);
+    PULSE_CALL(pa_stream_update_timing_info);
     PULSE_CALL(pa_stream_disconnect);
     PULSE_CALL(pa_stream_unref);
     PULSE_CALL(pa_operation_unref);
@@ -68,9 +74,16 @@ struct PulseStream
     pa_stream* Stream = nullptr;
     OutputFill Fill = nullptr;            // where requests for sound go
     uintptr_t Tag = 0;                    // given back with each of them
+    int Rate = 44100;                     // frames a second
     bool Started = false;                 // Start was called: requests are filled
     std::atomic<bool> Gone { false };     // the context or stream failed
     std::atomic<int64_t> Underruns { 0 }; // the server's underflow reports
+    // The show's thread's, under the loop's lock:
+    PlayedReports Played;                 // what the server said had been heard, and when
+    timeval LastStamp {};                 // the timing report last taken
+    int64_t UnderrunsSeen = 0;            // Underruns when the reports were last restarted
+    double AskedAtMs = -1e9;              // when the server was last asked for a report
+    double DelayMs = -1;                  // the newest report's delay, -1 before one
 };
 
 static bool LoadPulse()
@@ -106,8 +119,8 @@ static bool LoadPulse()
     PULSE_LOAD(pa_stream_write);
     PULSE_LOAD(pa_stream_writable_size);
     PULSE_LOAD(pa_stream_cork);
-    PULSE_LOAD(pa_stream_get_time);
-    PULSE_LOAD(pa_stream_get_latency);
+    PULSE_LOAD(pa_stream_get_timing_info);
+    PULSE_LOAD(pa_stream_update_timing_info);
     PULSE_LOAD(pa_stream_disconnect);
     PULSE_LOAD(pa_stream_unref);
     PULSE_LOAD(pa_operation_unref);
@@ -228,8 +241,7 @@ static bool ConnectStream(PulseStream* p, int rate, int frames)
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(frames * 4 / 2);
     attr.fragsize = uint32_t(-1);
-    auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
-                                   | PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+    auto flags = pa_stream_flags_t(PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
     Pa.pa_threaded_mainloop_lock_(p->Loop);
     p->Stream = Pa.pa_stream_new_(p->Context, "Quillmoor", &spec, nullptr);
     bool asked = p->Stream != nullptr;
@@ -251,6 +263,7 @@ static uintptr_t OpenPulse(int rate, int frames, OutputFill fill, uintptr_t tag,
         return 0;
     auto* p = new PulseStream;
     p->Fill = fill;
+    p->Rate = rate;
     p->Tag = tag;
     p->Loop = Pa.pa_threaded_mainloop_new_();
     if (!p->Loop || Pa.pa_threaded_mainloop_start_(p->Loop) < 0 || !ConnectContext(p)
@@ -283,25 +296,59 @@ static void LockPulse(uintptr_t out) { Pa.pa_threaded_mainloop_lock_(Of(out)->Lo
 static void UnlockPulse(uintptr_t out) { Pa.pa_threaded_mainloop_unlock_(Of(out)->Loop); }
 static bool PulseGone(uintptr_t out) { return Of(out)->Gone; }
 
+// A new timing report, if the server sent one since the last: what it said
+// had been heard (its read position, less what its sink still holds, plus
+// the report's time on its way), at the report's time on our clock.
+static void TakeReport(PulseStream* p, double now)
+{
+    const pa_timing_info* t = Pa.pa_stream_get_timing_info_(p->Stream);
+    if (!t || !t->playing || t->read_index < 0 || t->read_index_corrupt
+        || (t->timestamp.tv_sec == p->LastStamp.tv_sec && t->timestamp.tv_usec == p->LastStamp.tv_usec))
+        return;
+    p->LastStamp = t->timestamp;
+    timeval wall {};
+    gettimeofday(&wall, nullptr);
+    double age = double(wall.tv_sec - t->timestamp.tv_sec) * 1000.0 + double(wall.tv_usec - t->timestamp.tv_usec) / 1000.0;
+    double heard = double(t->read_index) / 4.0 * 1000.0 / p->Rate + double(t->transport_usec) / 1000.0
+        - double(t->sink_usec) / 1000.0;
+    ReportPlayed(p->Played, now - age, heard);
+    // The first reports of a stream that has just begun can still count
+    // what the server took before playing as held: the third on is settled.
+    if (!t->write_index_corrupt && p->Played.Reports >= 3)
+        p->DelayMs = double(t->write_index - t->read_index) / 4.0 * 1000.0 / p->Rate + double(t->sink_usec) / 1000.0;
+}
+
 static double PulsePlayedMs(uintptr_t out)
 {
     PulseStream* p = Of(out);
-    pa_usec_t played = 0;
+    double now = PreciseMillis();
     Pa.pa_threaded_mainloop_lock_(p->Loop);
-    bool known = Pa.pa_stream_get_time_(p->Stream, &played) >= 0;
+    if (int64_t dry = p->Underruns.load(); dry != p->UnderrunsSeen) {
+        // It stood still meanwhile: the reports before say nothing of now.
+        p->UnderrunsSeen = dry;
+        StartPlayedReports(p->Played);
+    }
+    TakeReport(p, now);
+    if (now - p->AskedAtMs >= ReportEveryMs) {
+        p->AskedAtMs = now;
+        if (pa_operation* o = Pa.pa_stream_update_timing_info_(p->Stream, nullptr, nullptr))
+            Pa.pa_operation_unref_(o);
+    }
+    double heard = PlayedHeardMs(p->Played, now);
     Pa.pa_threaded_mainloop_unlock_(p->Loop);
-    return known ? double(played) / 1000.0 : 0.0;
+    return std::max(0.0, heard);
 }
 
+// What a frame written at the newest report waited before it was heard:
+// what the server held of ours then, and its sink's own delay; -1 before
+// the first report.
 static double PulseDelayMs(uintptr_t out)
 {
     PulseStream* p = Of(out);
-    pa_usec_t delay = 0;
-    int negative = 0;
     Pa.pa_threaded_mainloop_lock_(p->Loop);
-    bool known = Pa.pa_stream_get_latency_(p->Stream, &delay, &negative) >= 0;
+    double delay = p->DelayMs;
     Pa.pa_threaded_mainloop_unlock_(p->Loop);
-    return !known ? -1.0 : negative ? 0.0 : double(delay) / 1000.0;
+    return delay;
 }
 
 static int64_t PulseUnderruns(uintptr_t out) { return Of(out)->Underruns.load(); }

@@ -57,7 +57,7 @@ static std::atomic<uintptr_t> Reopened { 0 };   // what the latest attempt opene
 static int ReopenedRate = 0, ReopenedFrames = 0; // its format, written before Reopened
 static bool Abandoned = false;                  // a device or attempt would not let go: no SDL_Quit
 static int64_t UnderrunsBefore = 0, Losses = 0, Reopens = 0; // for --stats
-static DeviceOutputDelay Delay {};              // what the outputs said of their delay, for --stats
+static DeviceOutputDelay Delay {};              // the output's name and what it said of its delay, for --stats
 static int LockDepth = 0;                       // show thread: DeviceLockAudio calls not yet undone
 static uintptr_t Locked = 0;                    // the output they locked
 
@@ -164,6 +164,10 @@ static bool TryOutput(const SoundOutput& kind)
     uintptr_t out = OpenTagged(&rate, &frames);
     if (out == 0)
         return false;
+    static char sdlName[40]; // "sdl-" and SDL's driver: kept past SDL's audio, for --stats
+    if (&kind == &SdlOutput)
+        SDL_snprintf(sdlName, sizeof sdlName, "sdl-%s", SDL_GetCurrentAudioDriver());
+    Delay.Name = &kind == &SdlOutput ? sdlName : kind.Name;
     HandOver(out, rate, frames);
     return true;
 }
@@ -185,13 +189,13 @@ static bool TrySdl(const char* drivers)
 // and PipeWire's pulse server, nearly every desktop), which says when its
 // sound is heard; then SDL's PipeWire, before the ALSA that SDL would try
 // next and that reaches a PipeWire desktop only through a plugin with two
-// buffers more of delay; then SDL's own order. A viewer's SDL_AUDIODRIVER is
-// SDL's alone.
+// buffers more of delay; then our own ALSA output, which says its delay too;
+// then SDL's own order. A viewer's SDL_AUDIODRIVER is SDL's alone.
 static bool OpenInOrder()
 {
     if (const char* named = SDL_getenv("SDL_AUDIODRIVER"); named && *named)
         return TrySdl(named);
-    return TryOutput(PulseOutput) || TrySdl("pipewire") || TrySdl("alsa") || TrySdl("");
+    return TryOutput(PulseOutput) || TrySdl("pipewire") || TryOutput(AlsaOutput) || TrySdl("");
 }
 
 static bool OpenFirst(int rate, int frames, DeviceMixFn mix)
@@ -327,7 +331,8 @@ static void NoteDelay()
 }
 
 // The live output's sound heard by now, from its first request. Where the
-// server reports, that is its own figure. Otherwise it is kept from the
+// server reports, that is its own figure, never past the frames handed
+// over. Otherwise it is kept from the
 // requests: between them the clock runs on with the monotonic clock, up to
 // the last frame handed over (past that the output has nothing to play, and
 // the clock waits for the next request), a frame heard one buffer after
@@ -336,7 +341,7 @@ static double LiveHeardMs(const OutputReports& copy, double now)
 {
     if (Output->PlayedMs) {
         NoteDelay();
-        return Output->PlayedMs(Audio);
+        return std::min(Output->PlayedMs(Audio), double(copy.Frames) * 1000.0 / copy.Rate);
     }
     return OutputHeardMs(copy, now, double(copy.BufferFrames) * 1000.0 / copy.Rate);
 }
@@ -368,12 +373,7 @@ DeviceAudioCounts DeviceAudioCountsSoFar()
     return { UnderrunsBefore + LiveUnderruns(), Losses, Reopens };
 }
 
-DeviceOutputDelay DeviceOutputDelaySoFar()
-{
-    DeviceOutputDelay d = Delay;
-    d.Name = !Output ? "none" : Output != &SdlOutput ? Output->Name : SDL_GetCurrentAudioDriver();
-    return d;
-}
+DeviceOutputDelay DeviceOutputDelaySoFar() { return Delay; }
 
 void DeviceCloseAudio()
 {

@@ -1,7 +1,7 @@
 // Between the desktop device's sound (sdl_audio.cpp: the clock, a lost
 // output, a hung one) and the outputs it can play through: SDL's audio, and
-// on Linux a PulseAudio stream of its own (pulse_output.cpp), whose server
-// says when its sound is heard. An output is a handle (0: none) and these
+// on Linux a PulseAudio stream and an ALSA device of its own, which say
+// when their sound is heard. An output is a handle (0: none) and these
 // calls; each may be opened and closed on any one thread at a time, and
 // Close may wait on a hung server, so it is run aside.
 #pragma once
@@ -41,6 +41,9 @@ struct SoundOutput
 extern const SoundOutput PulseOutput;
 // PulseAudio and PipeWire's pulse server, through libpulse opened at run
 // time; its Open fails where there is neither (pulse_output.cpp, or
-// pulse_none.cpp where the build has no libpulse).
+// outputs_none.cpp where the build has no libpulse).
+extern const SoundOutput AlsaOutput;
+// ALSA's default device, through libasound opened at run time
+// (alsa_output.cpp, or outputs_none.cpp).
 extern const SoundOutput SdlOutput;
 // SDL's audio, through the driver SDL's audio was started with (sdl_output.cpp).

@@ -1,8 +1,9 @@
-// The sound clock's estimator, apart from any device: when the sound an
-// output was handed is heard, from the output's own reports. A device feeds
-// it one report per buffer it hands over (when, how many frames) and asks
-// it, from any thread, what is heard now. Portable and deterministic, so it
-// is tested on simulated outputs.
+// The sound clock's estimators, apart from any device: when the sound an
+// output was handed is heard, from the output's own reports. An output that
+// says nothing of its delay is fed one report per buffer it hands over
+// (when, how many frames); one whose server says how much has been heard is
+// fed those figures. Either is asked, from any thread, what is heard now.
+// Portable and deterministic, so they are tested on simulated outputs.
 #pragma once
 #include <cstdint>
 
@@ -30,3 +31,34 @@ double OutputHeardMs(const OutputReports& r, double nowMs, double latencyMs);
 // origin, less latencyMs (how long a frame waits in the output after its
 // report), and never past the frames handed over; 0 before the first
 // report. It may be negative at first; the caller keeps it from going back.
+
+// ---- an output whose server reports what has been heard --------------------------
+// A server reports what it has played in steps of its own period (PipeWire's
+// quantum, a sound card's period), so one report is early or late by up to
+// a period, and it arrives a transport's time after it was made. Each report
+// gives an estimate of when the output's sound began (its time less what it
+// says was heard by then); the clock uses the median of the last few, as
+// above, so it runs smoothly at the middle of the steps.
+
+constexpr int PlayedReportsKept = 31; // about three seconds of reports ten times a second
+constexpr double PlayedShiftMs = 25;  // reports this far from the median, three in a row, say the output moved
+
+struct PlayedReports
+{
+    double OriginMs[PlayedReportsKept] = {}; // per report: its time less the ms it said were heard
+    int Reports = 0;                         // kept reports since the output started or moved
+    int Astray = 0;                          // reports in a row far from the median
+    double LatestAtMs = 0, LatestHeardMs = 0; // the newest report
+};
+
+void StartPlayedReports(PlayedReports& r);
+// Forgets every report: the output (re)started, or it ran dry and stood still.
+void ReportPlayed(PlayedReports& r, double atMs, double heardMs);
+// The server said heardMs of the output's sound had been heard at atMs (the
+// caller's monotonic ms). Three reports in a row that lie PlayedShiftMs or
+// more from the median say the output itself moved (a stall the server did
+// not name): the reports before them are forgotten.
+double PlayedHeardMs(const PlayedReports& r, double nowMs);
+// Ms of sound heard at nowMs by the median report's origin, never more than
+// PlayedShiftMs past the newest report carried on to nowMs; 0 before the
+// first report.

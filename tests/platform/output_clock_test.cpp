@@ -163,4 +163,93 @@ TEST(OutputClock, ReopeningForgetsTheEarlierOutput)
     EXPECT_NEAR(OutputHeardMs(o.Reports, 9050, 0), 1024 * 1000.0 / 48000, 1e-9);
 }
 
+// ---- a server that reports what has been heard ------------------------------------
+
+// A server that plays in steps of stepMs and reports, every 100 ms, the
+// heard position at the last step, its report made a varying transport time
+// before it arrives. The sound really heard at time t is t - startMs.
+struct SteppedServer
+{
+    PlayedReports Reports;
+    double StartMs = 1000, StepMs = 1024 * 1000.0 / 48000;
+    double StalledFromMs = -1, StalledForMs = 0; // one stop of the sound, if any
+
+    double TrulyHeard(double t) const
+    {
+        double heard = t - StartMs;
+        if (StalledFromMs >= 0 && t > StalledFromMs)
+            heard -= std::min(t - StalledFromMs, StalledForMs);
+        return std::max(0.0, heard);
+    }
+    void ReportAt(double t, double transportMs)
+    {
+        double made = t - transportMs;
+        ReportPlayed(Reports, made, std::floor(TrulyHeard(made) / StepMs) * StepMs);
+    }
+    // Reports every 100 ms from fromMs up to toMs, with transports cycling
+    // through 0.5 to 3 ms.
+    void Run(double fromMs, double toMs)
+    {
+        int i = 0;
+        for (double t = fromMs; t < toMs; t += 100, ++i)
+            ReportAt(t, 0.5 + (i * 7 % 6) * 0.5);
+    }
+};
+
+TEST(PlayedClock, NothingHeardBeforeTheFirstReport)
+{
+    SteppedServer s;
+    StartPlayedReports(s.Reports);
+    EXPECT_EQ(PlayedHeardMs(s.Reports, 2000), 0);
+}
+
+// Read once a frame, the clock moves a frame at a time, never a step: the
+// steps of the reports do not show, and it stays within a step of the truth.
+TEST(PlayedClock, StepsOfTheReportsDoNotShow)
+{
+    for (double stepMs : { 512 * 1000.0 / 48000, 1024 * 1000.0 / 48000, 2048 * 1000.0 / 48000 }) {
+        SteppedServer s;
+        s.StepMs = stepMs;
+        StartPlayedReports(s.Reports);
+        s.Run(1100, 4000);
+        double last = PlayedHeardMs(s.Reports, 4000);
+        for (double t = 4000 + 1000.0 / 60; t < 4100; t += 1000.0 / 60) {
+            double heard = PlayedHeardMs(s.Reports, t);
+            EXPECT_NEAR(heard - last, 1000.0 / 60, 1e-6) << "step " << stepMs << " at " << t;
+            EXPECT_NEAR(heard, s.TrulyHeard(t), stepMs) << "step " << stepMs << " at " << t;
+            last = heard;
+        }
+    }
+}
+
+// The sound stops for 400 ms: the clock runs on at most PlayedShiftMs past
+// what the newest report said, carried on to now (a report comes every
+// 100 ms), and three reports after the stop it follows the sound again,
+// within a step.
+TEST(PlayedClock, AStopIsFollowed)
+{
+    SteppedServer s;
+    StartPlayedReports(s.Reports);
+    s.StalledFromMs = 3050;
+    s.StalledForMs = 400;
+    s.Run(1100, 3500);
+    EXPECT_LE(PlayedHeardMs(s.Reports, 3499), s.TrulyHeard(3499) + PlayedShiftMs + 100 + s.StepMs);
+    s.Run(3500, 3800);
+    EXPECT_NEAR(PlayedHeardMs(s.Reports, 3800), s.TrulyHeard(3800), s.StepMs);
+}
+
+// One report far ahead (a reply whose time on its way was misjudged) moves
+// nothing; a restart forgets all.
+TEST(PlayedClock, OneStrayReportIsOutvotedAndARestartForgets)
+{
+    SteppedServer s;
+    StartPlayedReports(s.Reports);
+    s.Run(1100, 3000);
+    double before = PlayedHeardMs(s.Reports, 3000);
+    ReportPlayed(s.Reports, 3000, s.TrulyHeard(3000) + 200);
+    EXPECT_NEAR(PlayedHeardMs(s.Reports, 3000), before, 1e-9);
+    StartPlayedReports(s.Reports);
+    EXPECT_EQ(PlayedHeardMs(s.Reports, 3000), 0);
+}
+
 } // namespace

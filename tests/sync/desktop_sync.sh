@@ -25,6 +25,21 @@
 #   server, so the show is measured in a second recording, with the
 #   calibration of the first (recordings differ by up to 30 ms, hence the
 #   wider bound), and --stats must count one loss and one reopening.
+# STACK is the sound stack the show plays on, as a viewer's desktop has it;
+# the show picks its output itself, as it does there, unless named:
+#   pulse (the default): a PulseAudio daemon; the show's own output
+#   sdl-pulse: the same daemon, SDL's pulseaudio driver named by the viewer
+#   pipewire-512, pipewire-1024: PipeWire with pipewire-pulse, its quantum
+#     held there; the show's own output through pipewire-pulse
+#   pipewire-native: PipeWire whose pulse server the show cannot reach (a
+#     desktop without pipewire-pulse): the show falls through to SDL's
+#     PipeWire driver; the recorder still uses the pulse server
+#   alsa: ALSA whose default device is its pulse plugin on a PulseAudio
+#     daemon, with no sound server the show can reach itself: the show
+#     falls through to its own ALSA output
+#   sdl-alsa: the same, with SDL's alsa driver named by the viewer
+# On the PipeWire stacks the server keeps no log of dry spells: the show's
+# output reports them, and the count is shown, not judged.
 set -u
 build=${1:?build dir}
 mode=${2:-stopped}
@@ -55,9 +70,10 @@ show_env=()
 expected_output=pulse
 case $stack in
   pulse) ;;
-  sdl-pulse) show_env=(SDL_AUDIODRIVER=pulseaudio) expected_output=pulseaudio ;;
+  sdl-pulse) show_env=(SDL_AUDIODRIVER=pulseaudio) expected_output=sdl-pulseaudio ;;
   pipewire-512 | pipewire-1024 | pipewire-native) ;;
-  alsa) show_env=(SDL_AUDIODRIVER=alsa) expected_output=alsa ;;
+  alsa) show_env=(PULSE_SERVER="unix:$work/no-pulse-server" PIPEWIRE_REMOTE=quillmoor-no-pipewire) expected_output=alsa ;;
+  sdl-alsa) show_env=(SDL_AUDIODRIVER=alsa) expected_output=sdl-alsa ;;
   *) note "unknown stack $stack"; exit 2 ;;
 esac
 case $stack in
@@ -67,7 +83,7 @@ case $stack in
     start_pipewire_server "$quantum" || { note "FAILED: the PipeWire server did not start"; exit 1; }
     sound_server_pids=("${pipewire_pids[@]}")
     if [ "$stack" = pipewire-native ]; then
-      show_env=(PULSE_SERVER="unix:$work/no-pulse-server") expected_output=pipewire
+      show_env=(PULSE_SERVER="unix:$work/no-pulse-server") expected_output=sdl-pipewire
     fi
     ;;
   *)
@@ -75,7 +91,7 @@ case $stack in
     sound_server_pids=("$pulse_pid")
     ;;
 esac
-if [ "$stack" = alsa ]; then
+if [ "$stack" = alsa ] || [ "$stack" = sdl-alsa ]; then
   mkdir -p "$work/alsa"
   show_env+=("$(alsa_through_pulse_env "$work/alsa")")
 fi
