@@ -18,13 +18,16 @@
 #   play_calibration WORKDIR
 #       While a recording runs: plays a clip whose flashes and clicks
 #       coincide (a white screen and an 880 Hz burst starting together, nine
-#       times a second apart) with ffplay, and sets calibration_end (date
-#       +%s.%N) once it is over. Play it in the recording that measures the
-#       show: ffmpeg's pulse input sets its timestamps' offset when it opens,
-#       and it differs by up to 30 ms from one recording to the next.
+#       times a second apart) with ffplay, and adds the time it played to
+#       calibration_windows (date +%s.%N, from and to). Play it in the
+#       recording that measures the show: ffmpeg's pulse input sets its
+#       timestamps' offset when it opens, and it differs by up to 30 ms from
+#       one recording to the next. Play it more than once: each playing
+#       keeps its own offset to within a ms, but ffplay's sync sets it anew
+#       each time, up to about 7 ms either way, and the playings outvote it.
 #   read_calibration RECORDING
 #       Sets calibration (ms) to the median sound minus picture of the
-#       clip's flashes in RECORDING (those before calibration_end), the
+#       clips' flashes in RECORDING (those within calibration_windows), the
 #       pipeline's own offset (the grab's and the monitor's timestamps, and
 #       ffplay's sync), which a measurement of the show is corrected by; and
 #       calibration_spread (ms) to their interquartile range. False when
@@ -74,15 +77,20 @@ play_calibration() {
     -f lavfi -i "color=c=black:s=640x480:r=60:d=11,drawbox=x=0:y=0:w=iw:h=ih:c=white:t=fill:enable='gte(t,1)*lt(t,10)*lt(mod(t,1),0.1)'" \
     -f lavfi -i "aevalsrc='0.7*sin(2*PI*880*t)*gte(t,1)*lt(t,10)*lt(mod(t,1),0.03)|0.7*sin(2*PI*880*t)*gte(t,1)*lt(t,10)*lt(mod(t,1),0.03)':s=44100:d=11" \
     -c:v ffv1 -c:a pcm_s16le "$clip"
+  local from
+  from=$(date +%s.%N)
   SDL_AUDIODRIVER=pulseaudio ffplay -v error -fs -autoexit -nostats "$clip" </dev/null >/dev/null 2>&1
   sleep 0.3
-  calibration_end=$(date +%s.%N)
+  calibration_windows+=("$from $(date +%s.%N)")
 }
+calibration_windows=()
 
 read_calibration() {
   local sorted n q1 q3
-  sorted=$(bash "$av_record_dir/av_offsets.bash" --every --before "$calibration_end" "$1" |
-    awk -F'offset_ms=' '$2 != "none" {print $2}' | sort -g)
+  local window
+  sorted=$(for window in "${calibration_windows[@]}"; do
+    bash "$av_record_dir/av_offsets.bash" --every --after "${window% *}" --before "${window#* }" "$1"
+  done | awk -F'offset_ms=' '$2 != "none" {print $2}' | sort -g)
   n=$(grep -c . <<<"$sorted" || true)
   [ "$n" -ge 3 ] || return 1
   calibration=$(sed -n "$(((n + 1) / 2))p" <<<"$sorted")

@@ -147,6 +147,10 @@ xdotool key Escape
 for _ in $(seq 100); do kill -0 "$show" 2>/dev/null || break; sleep 0.1; done
 wait "$show"
 show=""
+# Twice more, in the recording that measured the show: each playing of the
+# clip sets its own offset within about 7 ms, and three outvote one.
+play_calibration "$work"
+play_calibration "$work"
 stop_av_recording
 grep -E '^(clock_gap_ms|output_lost)=' "$work/stats.txt" | sed 's/^/desktop_sync: --stats: /'
 if [ "$mode" = restarted ] && ! grep -qx 'output_lost=1 reopened=1' "$work/stats.txt"; then
@@ -191,8 +195,19 @@ if [ "$mode" = whole ] && [ "$held" -gt 0 ]; then
   note "FAILED: the sound ran dry on a quiet machine $held times"
   fail=1
 fi
+# Nor is the picture clock set to the sound more than a few times in a
+# whole show on a quiet machine: each is a jump or a hold a viewer sees.
+realigned=$(sed -n 's/^clock_gap_ms=.* realigned=\([0-9]*\).*/\1/p' "$work/stats.txt")
+if [ "$mode" = whole ] && [ "${realigned:-99}" -gt 5 ]; then
+  if [ "$longest_stall" = 0 ] || awk -v l="$longest_stall" 'BEGIN { exit !(l < 50) }' && [ "$busiest_other" -le 25 ]; then
+    note "FAILED: the picture clock was set to the sound $realigned times on a quiet machine (at most 5)"
+    fail=1
+  else
+    note "the picture clock was set to the sound $realigned times, on a machine that stalled or was kept busy"
+  fi
+fi
 
-read_calibration "$work/show.nut" || { note "FAILED: no calibration"; exit 1; }
+read_calibration "$recording" || { note "FAILED: no calibration"; exit 1; }
 note "pipeline calibration: $calibration ms (spread $calibration_spread ms)"
 # The 9300 flash anchors the search for the others (av_offsets.bash).
 if ! bash "$here/av_offsets.bash" --after "$started" "$recording" $cues > "$work/offsets.txt"; then
