@@ -36,7 +36,7 @@ run --stats
 status=$?
 check "--stats run exits 0 (got $status)" '[ $status -eq 0 ]'
 slot='^slot=[0-9]+ scene=[A-Za-z]+Scene frames=[0-9]+ mean_interval_ms=[0-9]+\.[0-9]{3} p99_interval_ms=[0-9]+\.[0-9]{3} late=[0-9]+$'
-tail='^(clock_gap_ms=[0-9]+\.[0-9] realigned=[0-9]+ stalls=[0-9]+ underruns=[0-9]+|output_lost=0 reopened=0|startup_ms=[0-9]+\.[0-9]|cpu_percent=[0-9]+\.[0-9]|renderer=(gpu|software)/[^ ]+|refresh_hz=[0-9]+)$'
+tail='^(clock_gap_ms=[0-9]+\.[0-9] realigned=[0-9]+ stalls=[0-9]+ underruns=[0-9]+|output_lost=0 reopened=0|output=sdl-disk delay_ms=unreported|startup_ms=[0-9]+\.[0-9]|cpu_percent=[0-9]+\.[0-9]|renderer=(gpu|software)/[^ ]+|refresh_hz=[0-9]+)$'
 check "at least one slot line" 'grep -Eq "$slot" "$work/out.txt"'
 check "every line is a slot line, the sound clock's lines or one of the four closing figures" \
   '[ "$(grep -Evc "$slot|$tail" "$work/out.txt")" = 0 ]'
