@@ -30,7 +30,9 @@
 #   pulse (the default): a PulseAudio daemon; the show's own output
 #   sdl-pulse: the same daemon, SDL's pulseaudio driver named by the viewer
 #   pipewire-512, pipewire-1024: PipeWire with pipewire-pulse, its quantum
-#     held there; the show's own output through pipewire-pulse
+#     held there; the show's own output through pipewire-pulse (make test
+#     runs 1024; at 512 one cue in a whole show can still land 30 ms or more
+#     out, so it is run by hand until that is found)
 #   pipewire-native: PipeWire whose pulse server the show cannot reach (a
 #     desktop without pipewire-pulse): the show falls through to SDL's
 #     PipeWire driver; the recorder still uses the pulse server
