@@ -4,7 +4,6 @@
 // (snd_pcm_delay), the sound card's and a plugin's buffers included, so the
 // clock takes what was written less that. libasound is opened at run time,
 // as SDL opens it.
-#include <dlfcn.h>
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/device/library_calls.h"
 #include "platform/device/sdl.h"
 #include "platform/device/sound_output.h"
 #include "platform/os/os.h"
@@ -23,17 +23,18 @@
 constexpr int QueuedBuffers = 2;
 constexpr int WriterStack = 256 * 1024; // the writing thread mixes into a buffer of its own on the heap
 
+#define ALSA_CALLS(X) \
+    X(snd_pcm_open) \
+    X(snd_pcm_set_params) \
+    X(snd_pcm_get_params) \
+    X(snd_pcm_writei) \
+    X(snd_pcm_recover) \
+    X(snd_pcm_delay) \
+    X(snd_pcm_close)
+
 struct AlsaCalls
 {
-#define ALSA_CALL(name) decltype(&name) name##_
-    ALSA_CALL(snd_pcm_open);
-    ALSA_CALL(snd_pcm_set_params);
-    ALSA_CALL(snd_pcm_get_params);
-    ALSA_CALL(snd_pcm_writei);
-    ALSA_CALL(snd_pcm_recover);
-    ALSA_CALL(snd_pcm_delay);
-    ALSA_CALL(snd_pcm_close);
-#undef ALSA_CALL
+    ALSA_CALLS(LIBRARY_CALL_FIELD)
 };
 
 static AlsaCalls Asound {}; // libasound's calls, once loaded
@@ -56,35 +57,15 @@ struct AlsaStream
     // may be taken twice on one thread, as libpulse's is.
     std::recursive_mutex Lock;
     PlayedReports Played;                 // what ALSA said had been heard, and when
-    int64_t UnderrunsSeen = 0;            // Underruns when the reports were last restarted
     int64_t Written = 0;                  // frames handed to ALSA since Start
     double DelayMs = -1;                  // the newest report's delay
 };
 
 static bool LoadAlsa()
 {
-    if (Loaded != 0)
-        return Loaded > 0;
-    Loaded = -1;
-    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!lib)
-        return false;
-    bool all = true;
-#define ALSA_LOAD(name) all = all && (Asound.name##_ = reinterpret_cast<decltype(Asound.name##_)>(dlsym(lib, #name)))
-    ALSA_LOAD(snd_pcm_open);
-    ALSA_LOAD(snd_pcm_set_params);
-    ALSA_LOAD(snd_pcm_get_params);
-    ALSA_LOAD(snd_pcm_writei);
-    ALSA_LOAD(snd_pcm_recover);
-    ALSA_LOAD(snd_pcm_delay);
-    ALSA_LOAD(snd_pcm_close);
-#undef ALSA_LOAD
-    if (!all) {
-        dlclose(lib);
-        return false;
-    }
-    Loaded = 1;
-    return true;
+    if (Loaded == 0)
+        Loaded = LOAD_LIBRARY_CALLS("libasound.so.2", ALSA_CALLS, Asound) ? 1 : -1;
+    return Loaded > 0;
 }
 
 // One period into the device, whole; false when the device is gone.
@@ -188,10 +169,7 @@ static double AlsaPlayedMs(uintptr_t out)
     AlsaStream* a = Of(out);
     double now = PreciseMillis();
     std::lock_guard<std::recursive_mutex> hold(a->Lock);
-    if (int64_t dry = a->Underruns.load(); dry != a->UnderrunsSeen) {
-        a->UnderrunsSeen = dry; // it stood still meanwhile: the reports before say nothing of now
-        StartPlayedReports(a->Played);
-    }
+    NoteUnderruns(a->Played, a->Underruns.load());
     return std::max(0.0, PlayedHeardMs(a->Played, now));
 }
 

@@ -7,7 +7,6 @@
 // drift of tens of ms between them; the portable estimator takes the middle
 // of the steps instead (platform/sound/output_clock.h). libpulse is opened at run
 // time, as SDL opens it: a machine without it falls back to SDL's drivers.
-#include <dlfcn.h>
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <ctime>
 #include <sys/time.h>
 
+#include "platform/device/library_calls.h"
 #include "platform/device/sdl.h"
 #include "platform/device/sound_output.h"
 #include "platform/sound/output_clock.h"
@@ -30,38 +30,39 @@ constexpr double OpenWaitMs = 2000;
 constexpr int WriteFrames = 4096; // frames mixed and written at a time at most
 constexpr double ReportEveryMs = 100; // the server is asked what it has played this often
 
+#define PULSE_CALLS(X) \
+    X(pa_threaded_mainloop_new) \
+    X(pa_threaded_mainloop_free) \
+    X(pa_threaded_mainloop_start) \
+    X(pa_threaded_mainloop_stop) \
+    X(pa_threaded_mainloop_lock) \
+    X(pa_threaded_mainloop_unlock) \
+    X(pa_threaded_mainloop_get_api) \
+    X(pa_context_new) \
+    X(pa_context_set_state_callback) \
+    X(pa_context_connect) \
+    X(pa_context_get_state) \
+    X(pa_context_disconnect) \
+    X(pa_context_unref) \
+    X(pa_stream_new) \
+    X(pa_stream_set_state_callback) \
+    X(pa_stream_set_write_callback) \
+    X(pa_stream_set_underflow_callback) \
+    X(pa_stream_connect_playback) \
+    X(pa_stream_get_state) \
+    X(pa_stream_begin_write) \
+    X(pa_stream_write) \
+    X(pa_stream_writable_size) \
+    X(pa_stream_cork) \
+    X(pa_stream_get_timing_info) \
+    X(pa_stream_update_timing_info) \
+    X(pa_stream_disconnect) \
+    X(pa_stream_unref) \
+    X(pa_operation_unref)
+
 struct PulseCalls
 {
-#define PULSE_CALL(name) decltype(&name) name##_
-    PULSE_CALL(pa_threaded_mainloop_new);
-    PULSE_CALL(pa_threaded_mainloop_free);
-    PULSE_CALL(pa_threaded_mainloop_start);
-    PULSE_CALL(pa_threaded_mainloop_stop);
-    PULSE_CALL(pa_threaded_mainloop_lock);
-    PULSE_CALL(pa_threaded_mainloop_unlock);
-    PULSE_CALL(pa_threaded_mainloop_get_api);
-    PULSE_CALL(pa_context_new);
-    PULSE_CALL(pa_context_set_state_callback);
-    PULSE_CALL(pa_context_connect);
-    PULSE_CALL(pa_context_get_state);
-    PULSE_CALL(pa_context_disconnect);
-    PULSE_CALL(pa_context_unref);
-    PULSE_CALL(pa_stream_new);
-    PULSE_CALL(pa_stream_set_state_callback);
-    PULSE_CALL(pa_stream_set_write_callback);
-    PULSE_CALL(pa_stream_set_underflow_callback);
-    PULSE_CALL(pa_stream_connect_playback);
-    PULSE_CALL(pa_stream_get_state);
-    PULSE_CALL(pa_stream_begin_write);
-    PULSE_CALL(pa_stream_write);
-    PULSE_CALL(pa_stream_writable_size);
-    PULSE_CALL(pa_stream_cork);
-    PULSE_CALL(pa_stream_get_timing_info);
-    PULSE_CALL(pa_stream_update_timing_info);
-    PULSE_CALL(pa_stream_disconnect);
-    PULSE_CALL(pa_stream_unref);
-    PULSE_CALL(pa_operation_unref);
-#undef PULSE_CALL
+    PULSE_CALLS(LIBRARY_CALL_FIELD)
 };
 
 static PulseCalls Pa {};             // libpulse's calls, once loaded
@@ -81,56 +82,15 @@ struct PulseStream
     // The show's thread's, under the loop's lock:
     PlayedReports Played;                 // what the server said had been heard, and when
     timeval LastStamp {};                 // the timing report last taken
-    int64_t UnderrunsSeen = 0;            // Underruns when the reports were last restarted
     double AskedAtMs = -1e9;              // when the server was last asked for a report
     double DelayMs = -1;                  // the newest report's delay, -1 before one
 };
 
 static bool LoadPulse()
 {
-    if (Loaded != 0)
-        return Loaded > 0;
-    Loaded = -1;
-    void* lib = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!lib)
-        return false;
-    bool all = true;
-#define PULSE_LOAD(name) all = all && (Pa.name##_ = reinterpret_cast<decltype(Pa.name##_)>(dlsym(lib, #name)))
-    PULSE_LOAD(pa_threaded_mainloop_new);
-    PULSE_LOAD(pa_threaded_mainloop_free);
-    PULSE_LOAD(pa_threaded_mainloop_start);
-    PULSE_LOAD(pa_threaded_mainloop_stop);
-    PULSE_LOAD(pa_threaded_mainloop_lock);
-    PULSE_LOAD(pa_threaded_mainloop_unlock);
-    PULSE_LOAD(pa_threaded_mainloop_get_api);
-    PULSE_LOAD(pa_context_new);
-    PULSE_LOAD(pa_context_set_state_callback);
-    PULSE_LOAD(pa_context_connect);
-    PULSE_LOAD(pa_context_get_state);
-    PULSE_LOAD(pa_context_disconnect);
-    PULSE_LOAD(pa_context_unref);
-    PULSE_LOAD(pa_stream_new);
-    PULSE_LOAD(pa_stream_set_state_callback);
-    PULSE_LOAD(pa_stream_set_write_callback);
-    PULSE_LOAD(pa_stream_set_underflow_callback);
-    PULSE_LOAD(pa_stream_connect_playback);
-    PULSE_LOAD(pa_stream_get_state);
-    PULSE_LOAD(pa_stream_begin_write);
-    PULSE_LOAD(pa_stream_write);
-    PULSE_LOAD(pa_stream_writable_size);
-    PULSE_LOAD(pa_stream_cork);
-    PULSE_LOAD(pa_stream_get_timing_info);
-    PULSE_LOAD(pa_stream_update_timing_info);
-    PULSE_LOAD(pa_stream_disconnect);
-    PULSE_LOAD(pa_stream_unref);
-    PULSE_LOAD(pa_operation_unref);
-#undef PULSE_LOAD
-    if (!all) {
-        dlclose(lib);
-        return false;
-    }
-    Loaded = 1;
-    return true;
+    if (Loaded == 0)
+        Loaded = LOAD_LIBRARY_CALLS("libpulse.so.0", PULSE_CALLS, Pa) ? 1 : -1;
+    return Loaded > 0;
 }
 
 // ---- the mainloop thread's callbacks (the loop's lock held) ---------------------
@@ -323,11 +283,7 @@ static double PulsePlayedMs(uintptr_t out)
     PulseStream* p = Of(out);
     double now = PreciseMillis();
     Pa.pa_threaded_mainloop_lock_(p->Loop);
-    if (int64_t dry = p->Underruns.load(); dry != p->UnderrunsSeen) {
-        // It stood still meanwhile: the reports before say nothing of now.
-        p->UnderrunsSeen = dry;
-        StartPlayedReports(p->Played);
-    }
+    NoteUnderruns(p->Played, p->Underruns.load());
     TakeReport(p, now);
     if (now - p->AskedAtMs >= ReportEveryMs) {
         p->AskedAtMs = now;

@@ -259,19 +259,23 @@ static int64_t LiveUnderruns()
     return Heard.Underruns;
 }
 
-// What the device mixed counts as heard: the sound still on its way when
-// the server went is gone, and the show goes on from what was mixed.
-static void LoseOutput(double now)
+// The live output goes: what it mixed counts as heard (the sound still on
+// its way is gone) and its dry spells as before it; it is let go.
+static void RetireOutput()
 {
-    int64_t underruns = LiveUnderruns();
+    int64_t underruns = LiveUnderruns(); // while the output can still say
     LetGo(Audio);
     Audio = 0;
-    {
-        std::lock_guard<std::mutex> hold(HeardLock);
-        FramesBefore += Heard.Frames;
-        UnderrunsBefore += underruns;
-        StartOutputReports(Heard, WantedRate, WantedFrames);
-    }
+    std::lock_guard<std::mutex> hold(HeardLock);
+    FramesBefore += Heard.Frames;
+    UnderrunsBefore += underruns;
+    StartOutputReports(Heard, WantedRate, WantedFrames);
+}
+
+// The show goes on from what was mixed.
+static void LoseOutput(double now)
+{
+    RetireOutput();
     ++Losses;
     Lost = true;
     LostMixedFromMs = now;
@@ -377,11 +381,8 @@ DeviceOutputDelay DeviceOutputDelaySoFar() { return Delay; }
 
 void DeviceCloseAudio()
 {
-    if (Audio && Output->Underruns)
-        UnderrunsBefore += Output->Underruns(Audio);
     if (Audio)
-        LetGo(Audio);
-    Audio = 0;
+        RetireOutput();
     for (Uint32 waited = 0; Trying && waited < LetGoWaitMs; waited += 10)
         SDL_Delay(10);
     if (Trying)

@@ -56,7 +56,20 @@ double OutputHeardMs(const OutputReports& r, double nowMs, double latencyMs)
     return std::min(heard, FramesMs(r, r.Frames) - latencyMs);
 }
 
-void StartPlayedReports(PlayedReports& r) { r = PlayedReports {}; }
+void StartPlayedReports(PlayedReports& r)
+{
+    int64_t seen = r.UnderrunsSeen; // a count of the output's, which goes on
+    r = PlayedReports {};
+    r.UnderrunsSeen = seen;
+}
+
+void NoteUnderruns(PlayedReports& r, int64_t underruns)
+{
+    if (underruns == r.UnderrunsSeen)
+        return;
+    StartPlayedReports(r);
+    r.UnderrunsSeen = underruns;
+}
 
 void ReportPlayed(PlayedReports& r, double atMs, double heardMs)
 {

@@ -49,10 +49,14 @@ struct PlayedReports
     int Reports = 0;                         // kept reports since the output started or moved
     int Astray = 0;                          // reports in a row far from the median
     double LatestAtMs = 0, LatestHeardMs = 0; // the newest report
+    int64_t UnderrunsSeen = 0;                // the output's dry spells when last told
 };
 
 void StartPlayedReports(PlayedReports& r);
 // Forgets every report: the output (re)started, or it ran dry and stood still.
+void NoteUnderruns(PlayedReports& r, int64_t underruns);
+// The output's count of dry spells so far: when it moved on, the sound stood
+// still meanwhile, and the reports before say nothing of now.
 void ReportPlayed(PlayedReports& r, double atMs, double heardMs);
 // The server said heardMs of the output's sound had been heard at atMs (the
 // caller's monotonic ms). Three reports in a row that lie PlayedShiftMs or

@@ -252,4 +252,21 @@ TEST(PlayedClock, OneStrayReportIsOutvotedAndARestartForgets)
     EXPECT_EQ(PlayedHeardMs(s.Reports, 3000), 0);
 }
 
+// A new dry spell forgets the reports once; the same count again, or a
+// restart for another reason, does not make it forget a second time.
+TEST(PlayedClock, ADrySpellForgetsTheReportsOnce)
+{
+    SteppedServer s;
+    StartPlayedReports(s.Reports);
+    s.Run(1100, 2000);
+    NoteUnderruns(s.Reports, 1);
+    EXPECT_EQ(PlayedHeardMs(s.Reports, 2000), 0);
+    s.Run(2000, 2500);
+    double kept = PlayedHeardMs(s.Reports, 2500);
+    StartPlayedReports(s.Reports);
+    s.Run(2500, 2600);
+    NoteUnderruns(s.Reports, 1);
+    EXPECT_GT(PlayedHeardMs(s.Reports, 2600), kept);
+}
+
 } // namespace
