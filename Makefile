@@ -21,10 +21,10 @@ WEB_PORT ?= 8000
 FUZZ_SECONDS ?= 60
 
 # Debian packages by target. run: only what building and playing the show needs.
-RUN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpulse-dev libasound2-dev libpng-dev libvorbis-dev libogg-dev
+RUN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpulse-dev libpipewire-0.3-dev libasound2-dev libpng-dev libvorbis-dev libogg-dev
 CHECK_PACKAGES = $(RUN_PACKAGES) libgtest-dev
 # The release's SDL2 opens PipeWire at run time: its headers must be there.
-RELEASE_PACKAGES = $(RUN_PACKAGES) dpkg-dev binutils libpipewire-0.3-dev
+RELEASE_PACKAGES = $(RUN_PACKAGES) dpkg-dev binutils
 RELEASE_CHECK_PACKAGES = $(RELEASE_PACKAGES) debootstrap xvfb xdotool x11-utils imagemagick
 VIDEO_PACKAGES = $(RUN_PACKAGES) ffmpeg
 # The browser build: emcc, and dpkg-dev to unpack the codecs' Debian sources.

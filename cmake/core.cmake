@@ -24,11 +24,13 @@ set(QUILLMOOR_CORE_SRC ${QUILLMOOR_SHOW_SRC} ${QUILLMOOR_PLATFORM_SRC})
 set(QUILLMOOR_DEVICE ${QUILLMOOR_ROOT}/platform/device)
 set(QUILLMOOR_HEADLESS_SRC ${QUILLMOOR_DEVICE}/headless.cpp)
 file(GLOB QUILLMOOR_SDL_SRC CONFIGURE_DEPENDS ${QUILLMOOR_DEVICE}/sdl_*.cpp)
-# The desktop's own PulseAudio and ALSA outputs, where there are such to have.
+# The desktop's own PulseAudio, PipeWire and ALSA outputs, where there are such
+# to have; their libraries are opened at run time, so only headers are needed.
 if(WIN32)
   list(APPEND QUILLMOOR_SDL_SRC ${QUILLMOOR_DEVICE}/outputs_none.cpp)
 else()
-  list(APPEND QUILLMOOR_SDL_SRC ${QUILLMOOR_DEVICE}/pulse_output.cpp ${QUILLMOOR_DEVICE}/alsa_output.cpp)
+  list(APPEND QUILLMOOR_SDL_SRC ${QUILLMOOR_DEVICE}/pulse_output.cpp ${QUILLMOOR_DEVICE}/pipewire_output.cpp
+    ${QUILLMOOR_DEVICE}/alsa_output.cpp)
 endif()
 set(QUILLMOOR_WEB_SRC ${QUILLMOOR_DEVICE}/web.cpp)
 # The sharp 4:3 scaler: the desktop device and the capture's video.

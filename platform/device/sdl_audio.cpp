@@ -186,16 +186,16 @@ static bool TrySdl(const char* drivers)
 }
 
 // Where the viewer names no driver: our own PulseAudio stream (PulseAudio
-// and PipeWire's pulse server, nearly every desktop), which says when its
-// sound is heard; then SDL's PipeWire, before the ALSA that SDL would try
-// next and that reaches a PipeWire desktop only through a plugin with two
-// buffers more of delay; then our own ALSA output, which says its delay too;
-// then SDL's own order. A viewer's SDL_AUDIODRIVER is SDL's alone.
+// and PipeWire's pulse server, nearly every desktop); then our own PipeWire
+// stream, before the ALSA that reaches a PipeWire desktop only through a
+// plugin with two buffers more of delay; then our own ALSA output; each says
+// when its sound is heard. Then SDL's own order. A viewer's SDL_AUDIODRIVER
+// is SDL's alone.
 static bool OpenInOrder()
 {
     if (const char* named = SDL_getenv("SDL_AUDIODRIVER"); named && *named)
         return TrySdl(named);
-    return TryOutput(PulseOutput) || TrySdl("pipewire") || TryOutput(AlsaOutput) || TrySdl("");
+    return TryOutput(PulseOutput) || TryOutput(PipewireOutput) || TryOutput(AlsaOutput) || TrySdl("");
 }
 
 static bool OpenFirst(int rate, int frames, DeviceMixFn mix)

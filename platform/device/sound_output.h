@@ -1,6 +1,6 @@
 // Between the desktop device's sound (sdl_audio.cpp: the clock, a lost
 // output, a hung one) and the outputs it can play through: SDL's audio, and
-// on Linux a PulseAudio stream and an ALSA device of its own, which say
+// on Linux a PulseAudio stream, a PipeWire stream and an ALSA device of its own, which say
 // when their sound is heard. An output is a handle (0: none) and these
 // calls; each may be opened and closed on any one thread at a time, and
 // Close may wait on a hung server, so it is run aside.
@@ -42,6 +42,9 @@ extern const SoundOutput PulseOutput;
 // PulseAudio and PipeWire's pulse server, through libpulse opened at run
 // time; its Open fails where there is neither (pulse_output.cpp, or
 // outputs_none.cpp where the build has no libpulse).
+extern const SoundOutput PipewireOutput;
+// A PipeWire stream, through libpipewire opened at run time
+// (pipewire_output.cpp, or outputs_none.cpp).
 extern const SoundOutput AlsaOutput;
 // ALSA's default device, through libasound opened at run time
 // (alsa_output.cpp, or outputs_none.cpp).

@@ -34,8 +34,9 @@
 #     runs 1024; at 512 one cue in a whole show can still land 30 ms or more
 #     out, so it is run by hand until that is found)
 #   pipewire-native: PipeWire whose pulse server the show cannot reach (a
-#     desktop without pipewire-pulse): the show falls through to SDL's
-#     PipeWire driver; the recorder still uses the pulse server
+#     desktop without pipewire-pulse): the show falls through to its own
+#     PipeWire output; the recorder still uses the pulse server
+#   sdl-pipewire: the same, with SDL's pipewire driver named by the viewer
 #   alsa: ALSA whose default device is its pulse plugin on a PulseAudio
 #     daemon, with no sound server the show can reach itself: the show
 #     falls through to its own ALSA output
@@ -73,19 +74,21 @@ expected_output=pulse
 case $stack in
   pulse) ;;
   sdl-pulse) show_env=(SDL_AUDIODRIVER=pulseaudio) expected_output=sdl-pulseaudio ;;
-  pipewire-512 | pipewire-1024 | pipewire-native) ;;
+  pipewire-512 | pipewire-1024 | pipewire-native | sdl-pipewire) ;;
   alsa) show_env=(PULSE_SERVER="unix:$work/no-pulse-server" PIPEWIRE_REMOTE=quillmoor-no-pipewire) expected_output=alsa ;;
   sdl-alsa) show_env=(SDL_AUDIODRIVER=alsa) expected_output=sdl-alsa ;;
   *) note "unknown stack $stack"; exit 2 ;;
 esac
 case $stack in
-  pipewire-*)
+  pipewire-* | sdl-pipewire)
     quantum=${stack#pipewire-}
-    [ "$quantum" = native ] && quantum=1024
+    case $quantum in native | sdl-pipewire) quantum=1024 ;; esac
     start_pipewire_server "$quantum" || { note "FAILED: the PipeWire server did not start"; exit 1; }
     sound_server_pids=("${pipewire_pids[@]}")
     if [ "$stack" = pipewire-native ]; then
-      show_env=(PULSE_SERVER="unix:$work/no-pulse-server") expected_output=sdl-pipewire
+      show_env=(PULSE_SERVER="unix:$work/no-pulse-server") expected_output=pipewire
+    elif [ "$stack" = sdl-pipewire ]; then
+      show_env=(SDL_AUDIODRIVER=pipewire) expected_output=sdl-pipewire
     fi
     ;;
   *)
