@@ -1,6 +1,8 @@
-// The page around the browser build: the start screen, the canvas, the keys
-// and the end screen. The show itself is the module; this only serves its
-// device (platform/device_web.cpp) and starts a fresh module for each showing.
+// The page around the browser build: the download and its bar, the start
+// screen, the canvas, the keys and the buttons that stand in for them on a
+// touch screen, and the end screen. The show itself is the module; this only
+// serves its device (platform/device_web.cpp) and starts a fresh module for
+// each showing.
 (function () {
   'use strict';
   const Period = 1000 / 60; // the show is written for 60 frames a second
@@ -15,6 +17,19 @@
   const endBox = document.getElementById('end');
   const messages = document.getElementById('messages');
   const again = document.getElementById('again');
+  const progress = document.getElementById('progress');
+  const progressText = document.getElementById('progress-text');
+  const retry = document.getElementById('retry');
+  const controls = document.getElementById('controls');
+  const skipButton = document.getElementById('skip');
+  const endButton = document.getElementById('end-show');
+  const fullButton = document.getElementById('full');
+  const turnHint = document.getElementById('turn');
+  const ControlsShownMs = 4000; // long enough to read and reach, short enough not to sit on the picture
+  const portrait = window.matchMedia('(orientation: portrait)');
+  // A phone or tablet: its viewer has no keys, so the page names its buttons instead.
+  const touch = window.matchMedia('(pointer: coarse)').matches ||
+    ('ontouchstart' in window && !window.matchMedia('(pointer: fine)').matches);
   const frame = document.createElement('canvas'); // the 640 x 480 frame, 1:1
   frame.width = 640;
   frame.height = 480;
@@ -29,10 +44,12 @@
   let used = 0;            // bytes of it the last showing reached (its heap's top)
   let module = null;       // the showing's module
   let soundCheck = 0;      // the interval that shows or hides the sound bar
+  let controlsTimer = 0;   // the timeout that fades the controls
+  let wakeLock = null;     // the screen's wake lock while the show runs, or its pending request
   // Read by the browser tests and useful in the console.
   const status = window.quillmoorStatus = {
     state: 'waiting', frames: 0, clickAt: 0, firstFrameAt: 0, exitStatus: -1, messages: [], notice: '',
-    showings: 0, audio: QuillmoorAudio.stats,
+    showings: 0, audio: QuillmoorAudio.stats, touch, load: { loaded: 0, total: 0 }, awake: false,
   };
 
   // A problem that stops the show from starting, on the start screen.
@@ -43,13 +60,18 @@
     startBox.classList.add('notice');
     hint.hidden = true;
     warning.hidden = true;
+    progress.hidden = true;
+    progressText.hidden = true;
+    retry.hidden = true;
     startBox.hidden = false;
     endBox.hidden = true;
     screen.hidden = true;
   }
 
+  // A failed download may go through on a second try: offer one in place.
   function loadFailed(what) {
-    notice('Quillmoor could not load (' + what + '). Reload the page to try again.');
+    notice('Quillmoor could not load (' + what + '). Try again, or reload the page.');
+    retry.hidden = false;
   }
 
   // Largest 4:3 box of the page. The canvas holds the frame nearest-sampled
@@ -107,6 +129,68 @@
     keys.push(code * 2 + (event.type === 'keydown' ? 1 : 0));
   }
 
+  // A key pressed and let go between two of the show's polls, which it reads
+  // as a released key: Skip and End reach the show as Space and Escape do.
+  function pressKey(code) {
+    if (running)
+      keys.push(code * 2 + 1, code * 2);
+  }
+
+  // The buttons for a viewer without keys sit faded and out of reach of the
+  // finger until a tap on the picture shows them, so a stray touch never
+  // skips; untouched for a while, they fade again.
+  function revealControls() {
+    if (!running || controls.hidden)
+      return;
+    controls.classList.add('shown');
+    clearTimeout(controlsTimer);
+    controlsTimer = setTimeout(fadeControls, ControlsShownMs);
+  }
+
+  function fadeControls() {
+    clearTimeout(controlsTimer);
+    controls.classList.remove('shown');
+  }
+
+  // A phone held upright shows the picture at a third of its height: say
+  // so while the show is on the screen.
+  function checkTurn() {
+    turnHint.hidden = !(running && touch && !screen.hidden && portrait.matches);
+  }
+
+  // The screen stays on while the show runs, where the browser offers it. A
+  // hidden page loses its lock, so it is asked for again on coming back.
+  function keepScreenOn() {
+    if (!running || wakeLock || !navigator.wakeLock || document.visibilityState !== 'visible')
+      return;
+    wakeLock = 'asking';
+    navigator.wakeLock.request('screen').then(lock => {
+      if (!running || wakeLock !== 'asking') {
+        lock.release().catch(() => {});
+        return;
+      }
+      wakeLock = lock;
+      status.awake = true;
+      lock.addEventListener('release', () => {
+        if (wakeLock === lock) {
+          wakeLock = null;
+          status.awake = false;
+        }
+      });
+    }, () => {
+      if (wakeLock === 'asking')
+        wakeLock = null;
+    });
+  }
+
+  function letScreenSleep() {
+    const lock = wakeLock;
+    wakeLock = null;
+    status.awake = false;
+    if (lock && lock !== 'asking')
+      lock.release().catch(() => {});
+  }
+
   function waitForDisplayFrame() {
     return new Promise(resolve => {
       const tick = now => {
@@ -129,7 +213,9 @@
         document.title = title;
         screen.hidden = false;
         startBox.hidden = true;
+        controls.hidden = false;
         fit();
+        checkTurn();
         return true;
       },
       closeDisplay() {},
@@ -177,7 +263,8 @@
     status.soundOff = off;
   }
 
-  function finish(exitStatus) {
+  // The showing's module, sound, buttons and locks let go.
+  function stopShowing(exitStatus) {
     running = false;
     try {
       used = module && module.asm ? module._sbrk(0) >>> 0 : 0;
@@ -188,20 +275,42 @@
     QuillmoorAudio.close();
     clearInterval(soundCheck);
     soundBar.hidden = true;
+    fadeControls();
+    controls.hidden = true;
+    letScreenSleep();
     status.exitStatus = exitStatus;
-    status.state = 'ended';
     screen.hidden = true;
-    endBox.hidden = false;
-    again.focus();
+    checkTurn();
     image = null;
     if (document.fullscreenElement)
       document.exitFullscreen().catch(() => {});
+  }
+
+  function finish(exitStatus) {
+    stopShowing(exitStatus);
+    status.state = 'ended';
+    endBox.hidden = false;
+    again.focus();
+  }
+
+  // A phone holds landscape in full screen where the browser lets a page
+  // ask; desktops refuse, and some browsers throw rather than refuse.
+  function holdLandscape() {
+    const orientation = window.screen.orientation;
+    if (!touch || !orientation || !orientation.lock)
+      return;
+    try {
+      orientation.lock('landscape').catch(() => {});
+    } catch (e) {
+      // held upright, the page hints to turn the phone
+    }
   }
 
   function enterFullScreen() {
     if (!stage.requestFullscreen)
       return;
     stage.requestFullscreen().then(() => {
+      holdLandscape();
       // Where the browser has it, Escape reaches the show in full screen too;
       // elsewhere the first Escape leaves full screen and the next one ends.
       if (navigator.keyboard && navigator.keyboard.lock)
@@ -217,9 +326,13 @@
       enterFullScreen();
   }
 
+  // A download that failed is already on the start screen, with its retry.
   function instantiateWasm(imports, done) {
-    compiled.then(m => WebAssembly.instantiate(m, imports)).then(instance => done(instance),
-      e => { loadFailed('quillmoor.wasm: ' + e.message); finish(1); });
+    compiled.then(m => WebAssembly.instantiate(m, imports)).then(instance => done(instance), e => {
+      if (status.state !== 'failed')
+        loadFailed('quillmoor.wasm: ' + e.message);
+      stopShowing(1);
+    });
     return {};
   }
 
@@ -267,10 +380,133 @@
     module = options;
     QuillmoorModule(options);
     soundCheck = setInterval(checkSound, 500);
+    keepScreenOn();
+  }
+
+  function megabytes(bytes) {
+    return (bytes / 1e6).toFixed(1);
+  }
+
+  // Bytes of the wasm loaded, of `total` (0: not known, the bar then runs
+  // without an end).
+  function showProgress(loaded, total) {
+    status.load = { loaded, total };
+    if (total > 0) {
+      progress.max = total;
+      progress.value = Math.min(loaded, total);
+      progressText.textContent = megabytes(Math.min(loaded, total)) + ' of ' + megabytes(total) + ' MB';
+    } else {
+      progress.removeAttribute('value');
+      progressText.textContent = megabytes(loaded) + ' MB';
+    }
+  }
+
+  // The wasm's size in bytes as built, which tools/web/build.sh writes into
+  // the page, or 0.
+  function builtSize() {
+    const meta = document.querySelector('meta[name="quillmoor-wasm-bytes"]');
+    const bytes = meta ? Number(meta.content) : 0;
+    return bytes > 0 ? bytes : 0;
+  }
+
+  // The bytes the body will yield. A compressed response's Content-Length
+  // counts its compressed bytes, and a server compressing on the fly sends
+  // none: then only the build knows.
+  function expectedSize(response) {
+    const length = Number(response.headers.get('Content-Length'));
+    if (!response.headers.get('Content-Encoding') && length > 0)
+      return length;
+    return builtSize();
+  }
+
+  // The response's body, counted into the bar as it arrives. A broken
+  // connection is told apart from a damaged file by `load.broken`.
+  function countedBody(response, load) {
+    const reader = response.body.getReader();
+    const total = expectedSize(response);
+    let loaded = 0;
+    showProgress(0, total);
+    return new ReadableStream({
+      pull(controller) {
+        return reader.read().then(({ done, value }) => {
+          if (done) {
+            controller.close();
+            return;
+          }
+          loaded += value.byteLength;
+          showProgress(loaded, total);
+          controller.enqueue(value);
+        }, e => {
+          load.broken = 'the download broke off at ' + megabytes(loaded) + ' MB';
+          controller.error(e);
+        });
+      },
+      cancel(reason) {
+        return reader.cancel(reason);
+      },
+    });
+  }
+
+  // Compiled as it downloads where the browser can. The counted body is
+  // typed as wasm here, so a server that sends another type (which
+  // compileStreaming refuses) still gets the streaming path.
+  function compileResponse(response, load) {
+    if (!response.body || typeof ReadableStream !== 'function')
+      return response.arrayBuffer().then(bytes => WebAssembly.compile(bytes));
+    const body = new Response(countedBody(response, load), { headers: { 'Content-Type': 'application/wasm' } });
+    if (WebAssembly.compileStreaming)
+      return WebAssembly.compileStreaming(body);
+    return body.arrayBuffer().then(bytes => WebAssembly.compile(bytes));
+  }
+
+  // What a failed load says: the HTTP status, a broken connection, no
+  // connection at all, or a file that is not a working wasm.
+  function loadError(e, load) {
+    if (load.status)
+      return 'quillmoor.wasm: ' + load.status;
+    if (load.broken)
+      return 'quillmoor.wasm: ' + load.broken;
+    if (!load.answered)
+      return 'quillmoor.wasm: no answer from the server';
+    if (e instanceof WebAssembly.CompileError)
+      return 'quillmoor.wasm is damaged: ' + e.message;
+    return 'quillmoor.wasm: ' + e.message;
+  }
+
+  function loadWasm() {
+    const load = { answered: false, status: '', broken: '' };
+    startText.textContent = 'loading';
+    startBox.classList.remove('notice');
+    status.state = 'waiting';
+    status.notice = '';
+    retry.hidden = true;
+    hint.hidden = false;
+    warning.hidden = false;
+    progress.hidden = false;
+    progressText.hidden = false;
+    showProgress(0, builtSize());
+    compiled = fetch('quillmoor.wasm').then(response => {
+      load.answered = true;
+      if (!response.ok) {
+        load.status = response.status + ' ' + response.statusText;
+        throw new Error(load.status);
+      }
+      return compileResponse(response, load);
+    });
+    compiled.then(() => {
+      progress.hidden = true;
+      progressText.hidden = true;
+      if (status.state === 'waiting')
+        startText.textContent = touch ? 'tap to start' : 'click to start';
+    }, e => loadFailed(loadError(e, load)));
   }
 
   // Before anything loads: what would keep the show from starting at all.
   function startUp() {
+    if (touch) {
+      hint.textContent = 'Tap the picture for Skip · End · Full screen';
+      soundBar.textContent = 'the browser holds the sound back: tap here to enable sound';
+    }
     if (location.protocol === 'file:') {
       notice('This page must be served, not opened as a file: run "make web-serve", ' +
         'or serve this folder with any static web server, and open the address it prints.');
@@ -280,26 +516,47 @@
       notice('This browser has no WebAssembly, which Quillmoor needs. Try a current Chromium or Firefox.');
       return;
     }
-    compiled = fetch('quillmoor.wasm').then(response => {
-      if (!response.ok)
-        throw new Error('quillmoor.wasm: ' + response.status + ' ' + response.statusText);
-      if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm')
-        return WebAssembly.compileStreaming(response);
-      return response.arrayBuffer().then(bytes => WebAssembly.compile(bytes));
+    loadWasm();
+  }
+
+  function listenToControls() {
+    skipButton.addEventListener('click', () => {
+      pressKey(32);
+      revealControls();
     });
-    compiled.then(() => {
-      if (status.state === 'waiting')
-        startText.textContent = 'click to start';
-    }, e => loadFailed(e.message));
+    endButton.addEventListener('click', () => pressKey(27));
+    fullButton.addEventListener('click', () => {
+      toggleFullScreen();
+      revealControls();
+    });
+    fullButton.hidden = !document.fullscreenEnabled;
+    controls.addEventListener('focusin', revealControls);
+    // Only a tap on the picture or its bars shows them, never one on a button.
+    stage.addEventListener('click', event => {
+      if (event.target === screen || event.target === stage)
+        revealControls();
+    });
+    document.addEventListener('fullscreenchange', () =>
+      fullButton.setAttribute('aria-pressed', document.fullscreenElement ? 'true' : 'false'));
+    if (portrait.addEventListener)
+      portrait.addEventListener('change', checkTurn);
+    else
+      portrait.addListener(checkTurn);
   }
 
   startBox.addEventListener('click', begin);
   again.addEventListener('click', begin);
+  retry.addEventListener('click', event => {
+    event.stopPropagation(); // not a start click
+    loadWasm();
+  });
   soundBar.addEventListener('click', () => QuillmoorAudio.resume());
   stage.addEventListener('dblclick', event => {
     if (running && event.target === screen)
       toggleFullScreen();
   });
+  listenToControls();
+  document.addEventListener('visibilitychange', keepScreenOn);
   stage.addEventListener('pointerdown', () => QuillmoorAudio.resume());
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);

@@ -5,8 +5,9 @@
 #   tools/web/build.sh NATIVE_BUILD DIST
 #
 # Caches under NATIVE_BUILD: web-src (Debian sources), web-libs (the codecs
-# for WebAssembly), web (the emscripten build). DIST gets index.html,
-# quillmoor.js and quillmoor.wasm: all a static web server needs.
+# for WebAssembly), web (the emscripten build). DIST gets index.html (the
+# wasm's size written in), quillmoor.js and quillmoor.wasm: all a static web
+# server needs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -23,7 +24,14 @@ if [ ! -f "$native/web/CMakeCache.txt" ]; then
 fi
 cmake --build "$native/web" -j "${JOBS:-$(nproc)}"
 mkdir -p "$dist"
-cp "$root/web/index.html" "$native/web/quillmoor.js" "$native/web/quillmoor.wasm" "$dist/"
+cp "$native/web/quillmoor.js" "$native/web/quillmoor.wasm" "$dist/"
+# The page learns the wasm's size from the build: a compressing server's
+# Content-Length does not give it.
+wasm_bytes=$(stat -c %s "$dist/quillmoor.wasm")
+sed "s/<meta name=\"quillmoor-wasm-bytes\" content=\"\">/<meta name=\"quillmoor-wasm-bytes\" content=\"$wasm_bytes\">/" \
+  "$root/web/index.html" > "$dist/index.html"
+grep -q "quillmoor-wasm-bytes\" content=\"$wasm_bytes\"" "$dist/index.html" ||
+  { echo "web: index.html lacks its quillmoor-wasm-bytes meta" >&2; exit 1; }
 for f in index.html quillmoor.js quillmoor.wasm; do
   gzip -9 -n -f -k "$dist/$f"
 done
