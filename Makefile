@@ -29,6 +29,8 @@ RELEASE_CHECK_PACKAGES = $(RELEASE_PACKAGES) debootstrap xvfb xdotool x11-utils 
 VIDEO_PACKAGES = $(RUN_PACKAGES) ffmpeg
 # The browser build: emcc, and dpkg-dev to unpack the codecs' Debian sources.
 WEB_PACKAGES = $(RUN_PACKAGES) emscripten dpkg-dev
+# What the browser tests drive it in, with the npm packages of web_test_tools.
+WEB_TEST_PACKAGES = chromium firefox-esr
 # The Windows build: Debian's mingw-w64, dpkg-dev to unpack the libraries'
 # Debian sources, zip for the archive; its check runs it under wine64.
 WINDOWS_PACKAGES = $(RUN_PACKAGES) mingw-w64 dpkg-dev zip
@@ -41,8 +43,8 @@ FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
 # wireplumber, its pulse server, a session bus and ALSA's pulse plugin) of
 # the tests' own for Firefox's sound, the sync tests' recordings and the
 # sound-server tests, and weston for native Wayland.
-TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(FUZZ_PACKAGES) $(WINDOWS_CHECK_PACKAGES) libgtest-dev libbenchmark-dev \
-	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time chromium firefox-esr \
+TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) $(FUZZ_PACKAGES) $(WINDOWS_CHECK_PACKAGES) libgtest-dev libbenchmark-dev \
+	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time \
 	pulseaudio pulseaudio-utils weston pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules \
 	libasound2-plugins dbus
 
@@ -66,6 +68,14 @@ define configure
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(1) > /dev/null
 endef
 
+# npm only if the machine's node lacks it; playwright-core drives Debian's
+# Chromium and puppeteer-core its Firefox ESR, and neither downloads a browser.
+define web_test_tools
+	$(if $(shell command -v npm),,$(call deps,npm))
+	@[ -d tests/web/node_modules/playwright-core ] && [ -d tests/web/node_modules/puppeteer-core ] || \
+	  npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+endef
+
 # The web build as the tests use it: dist/web, and the WebAssembly capture in
 # $(BUILD)/web for the frame comparison.
 define web_build
@@ -87,13 +97,9 @@ check:
 	cmake --build $(BUILD) --target check-build -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^(unit|scene|capture)$$'
 
-# npm only if the machine's node lacks it; playwright-core drives Debian's
-# Chromium and puppeteer-core its Firefox ESR, and neither downloads a browser.
 test:
 	$(call deps,$(TEST_PACKAGES))
-	$(if $(shell command -v npm),,$(call deps,npm))
-	@[ -d tests/web/node_modules/playwright-core ] && [ -d tests/web/node_modules/puppeteer-core ] || \
-	  npm ci --prefix tests/web --no-audit --no-fund --loglevel=error
+	$(call web_test_tools)
 	$(call configure,-DQUILLMOOR_TESTS=ON)
 	cmake --build $(BUILD) -j $(JOBS)
 	$(call web_build)
@@ -127,8 +133,10 @@ video:
 	cmake --build $(BUILD) --target quillmoor-capture -j $(JOBS)
 	tools/release/video.sh $(BUILD) $(BUILD)/video $(DIST)
 
+# The browsers and the npm packages too, so the browser tests can run on what it builds.
 web:
-	$(call deps,$(WEB_PACKAGES))
+	$(call deps,$(WEB_PACKAGES) $(WEB_TEST_PACKAGES))
+	$(call web_test_tools)
 	$(call configure)
 	$(call web_build)
 
