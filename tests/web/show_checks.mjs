@@ -31,7 +31,7 @@ export async function waitFor(d, what, fn, arg, timeoutMs = 10000) {
 // What the canvas shows, at the frame's own 640 x 480 grid: a hash to see
 // change, the share of grey pixels, the mean step between neighbours in a row
 // (television static is grey and busy), and the brightest channel.
-function look(d) {
+export function look(d) {
   return d.evaluate(() => {
     const canvas = document.getElementById('screen');
     const k = canvas.width / 640;
@@ -57,10 +57,10 @@ function look(d) {
   });
 }
 
-const isStatic = l => l.grey > 0.99 && l.busy > 15;
-const isColoured = l => l.grey < 0.5 && l.max > 0;
+export const isStatic = l => l.grey > 0.99 && l.busy > 15;
+export const isColoured = l => l.grey < 0.5 && l.max > 0;
 
-async function waitForLook(d, what, test, timeoutMs) {
+export async function waitForLook(d, what, test, timeoutMs) {
   const until = Date.now() + timeoutMs;
   for (;;) {
     const l = await look(d);
@@ -123,6 +123,21 @@ async function checkClock(d) {
   check(!resumed.back && resumed.moved > 400, `it moves on when the output does (${resumed.moved.toFixed(0)} ms in 800)`);
 }
 
+// The page's own icon, inline: one the browser cannot draw (an empty data:
+// URL) sends Firefox to the server for /favicon.ico, which has none.
+async function checkIcon(d) {
+  const icon = await d.evaluate(() => new Promise(done => {
+    const link = document.querySelector('link[rel~="icon"]');
+    if (!link)
+      return done({ href: null, width: 0 });
+    const image = new Image();
+    image.onload = () => done({ href: link.href.slice(0, 30), width: image.naturalWidth });
+    image.onerror = () => done({ href: link.href.slice(0, 30), width: 0 });
+    image.src = link.href;
+  }));
+  check(icon.width > 0 && /^data:image\//.test(icon.href), `the page's icon draws, inline (${icon.href})`);
+}
+
 // Start, sound, Space, full screen on demand and off, Escape, play again.
 // `switchTabs` hides and shows the page again (Firefox leaves full screen then).
 export async function checkShow(d, { url, shots, switchTabs = null }) {
@@ -131,6 +146,7 @@ export async function checkShow(d, { url, shots, switchTabs = null }) {
     null, 30000);
   const hint = await d.evaluate(() => document.getElementById('hint').textContent);
   check(hint === 'F full screen · Space skip · Esc end', `the start screen's hint: "${hint}"`);
+  await checkIcon(d);
   await d.screenshot(join(shots, '0-start.png'));
   await d.evaluate(() => {
     // Firefox logs no deprecation for it: count the nodes made instead.
