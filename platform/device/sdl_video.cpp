@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/device/device.h"
 #include "platform/device/sdl.h"
@@ -150,17 +151,22 @@ void FitShownArea()
         FitSurface();
         return;
     }
-    if (CpuTextured) {
-        FitCpuTexture();
-        return;
-    }
-    // Sharp scaling: nearest to the whole multiple at or above, then one
-    // smooth step down.
-    int k = SharpMultiple(640, 480, fit.W, fit.H);
-    int sw = fit.W, sh = fit.H;
     if (ScaledTexture)
         SDL_DestroyTexture(ScaledTexture);
     ScaledTexture = nullptr;
+    // Smaller than the frame, the rule is area coverage, which no texture
+    // filter gives: the CPU scales the few pixels and the renderer shows them.
+    if (CpuTextured || fit.W < 640 || fit.H < 480) {
+        FitCpuTexture();
+        return;
+    }
+    if (CpuTexture)
+        SDL_DestroyTexture(CpuTexture);
+    CpuTexture = nullptr;
+    // Sharp scaling: nearest to the whole multiple at or above, then one
+    // smooth step down, the numbers of the CPU's scaler.
+    int k = SharpMultiple(640, 480, fit.W, fit.H);
+    int sw = fit.W, sh = fit.H;
     if (k * 640 != sw || k * 480 != sh) {
         ScaledTexture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 640 * k, 480 * k);
         if (ScaledTexture)
@@ -176,11 +182,15 @@ bool UseWindowSurface()
     if (NoSurface)
         return false; // the renderer stays as it is
     std::snprintf(RendererName, sizeof RendererName, "software/%s", DriverName);
-    if (FrameTexture)
-        SDL_DestroyTexture(FrameTexture);
+    // The renderer takes its textures with it; none may be left dangling
+    // for a later return to it.
+    for (SDL_Texture** texture : { &FrameTexture, &ScaledTexture, &CpuTexture }) {
+        if (*texture)
+            SDL_DestroyTexture(*texture);
+        *texture = nullptr;
+    }
     if (Renderer)
         SDL_DestroyRenderer(Renderer);
-    FrameTexture = nullptr;
     Renderer = nullptr;
     // X11 has a plain framebuffer (shared memory), which SDL would otherwise
     // put behind an OpenGL texture. Wayland has none: there SDL's own
