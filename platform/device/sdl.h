@@ -18,7 +18,8 @@ extern SDL_Texture* FrameTexture;
 extern SDL_Texture* ScaledTexture;
 // The frame at a whole multiple, smoothed to the screen; null when the multiple fits exactly.
 extern SDL_Texture* CpuTexture;
-// The CPU path's output where the window has no surface; null otherwise.
+// The CPU path's output where the window's surface is missing or would not be
+// at device pixels (Wayland, HiDPI); null otherwise.
 extern SDL_Rect ShownArea;
 // Largest 4:3 rectangle of the window.
 extern bool Paced;
@@ -43,18 +44,11 @@ void FitShownArea();
 // Fits the shown area (and the CPU path's tables) to the window's new size (sdl_video.cpp).
 bool Converted(Uint32 format);
 // A packed 15-, 16- or 30-bit pixel format: the CPU path goes through Staging.
-bool SurfaceFormatKnown();
-// The CPU scaler can write the window's surface (32-bit RGB either way round, 16- or 30-bit), or SDL names no format and the surface will tell.
-bool UseWindowSurface();
-// Leaves the renderer for the CPU path. False when the window has no
-// surface: then no path is left the first time (the renderer is gone), and
-// the renderer stays untouched on every later call.
-bool BackToRenderer();
-// Makes the renderer path (again); false when no renderer can be made.
 bool LeaveGpu();
-// The CPU scales from now on: into the window's surface, else into
-// CpuTexture; where neither can be had the renderer stays. False only when
-// no path is left at all.
+// The CPU scales from now on: into the window's surface (where the window
+// system has a framebuffer of its own), else into CpuTexture; each is checked
+// before the renderer's path is left, and where neither can be had the
+// renderer stays. False only when no path is left at all.
 bool CpuPathForced();
 // QUILLMOOR_PRESENT names a path: the first frames' cost does not choose it.
 void RestartRendererJudgement();

@@ -136,8 +136,20 @@ static void JudgeRenderer(double costMs)
     if (++GpuPresentsTimed < warmUp + count)
         return;
     std::nth_element(GpuPresentCost, GpuPresentCost + count / 2, GpuPresentCost + count);
-    if (GpuPresentCost[count / 2] > 1.5 * 1000.0 / 60.0 && SurfaceFormatKnown())
+    if (GpuPresentCost[count / 2] > 1.5 * 1000.0 / 60.0)
         LeaveGpu();
+}
+
+// A window moved to an output of another scale changes the renderer's
+// pixels without a size event: the shown area follows what it reports.
+static void FollowOutputSize()
+{
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(Renderer, &w, &h) != 0)
+        return;
+    ShownRect fit = FitFourThree(w, h);
+    if (fit.X != ShownArea.x || fit.Y != ShownArea.y || fit.W != ShownArea.w || fit.H != ShownArea.h)
+        FitShownArea();
 }
 
 // The CPU path without a window surface: scaled into CpuTexture, which the
@@ -146,7 +158,8 @@ static void PresentThroughTexture(const uint32_t* pixels, int width, int height)
 {
     void* texels = nullptr;
     int pitch = 0;
-    if (!PlanFits(width, height))
+    FollowOutputSize();
+    if (!CpuTexture || !PlanFits(width, height))
         return;
     if (SDL_LockTexture(CpuTexture, nullptr, &texels, &pitch) == 0) {
         RunSharpScale(SurfacePlan, pixels, static_cast<uint8_t*>(texels), pitch, false);
@@ -170,6 +183,7 @@ void DevicePresent(const uint32_t* pixels, int width, int height)
     }
     if (!Renderer)
         return;
+    FollowOutputSize();
     double started = PreciseMillis();
     // The frame is stored bottom row first: rows go into the texture flipped.
     void* texels = nullptr;

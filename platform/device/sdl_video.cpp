@@ -96,7 +96,7 @@ static bool Scalable(Uint32 f)
 
 // SDL names no format for some screens (a 30-bit X visual): the surface,
 // once made, tells instead.
-bool SurfaceFormatKnown()
+static bool SurfaceFormatKnown()
 {
     Uint32 f = SDL_GetWindowPixelFormat(Window);
     return f == SDL_PIXELFORMAT_UNKNOWN || Scalable(f);
@@ -130,8 +130,8 @@ static void FitCpuTexture()
     CpuTexture = nullptr;
     if (ShownArea.w < 1 || ShownArea.h < 1)
         return;
-    CpuTexture = SDL_CreateTexture(
-        Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, ShownArea.w, ShownArea.h);
+    CpuTexture
+        = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, ShownArea.w, ShownArea.h);
     if (CpuTexture)
         SDL_SetTextureBlendMode(CpuTexture, SDL_BLENDMODE_NONE);
     PlanSharpScale(SurfacePlan, 640, 480, ShownArea.w, ShownArea.h);
@@ -174,16 +174,10 @@ void FitShownArea()
     }
 }
 
-// Leaves the renderer for the window's surface: the CPU scales each frame
-// and the window system copies it. Without vsync there, frames are paced.
-// False, with no path left, when the window has no surface.
-bool UseWindowSurface()
+// The renderer and its textures go; none may be left dangling for a later
+// return to it.
+static void ForgetRenderer()
 {
-    if (NoSurface)
-        return false; // the renderer stays as it is
-    std::snprintf(RendererName, sizeof RendererName, "software/%s", DriverName);
-    // The renderer takes its textures with it; none may be left dangling
-    // for a later return to it.
     for (SDL_Texture** texture : { &FrameTexture, &ScaledTexture, &CpuTexture }) {
         if (*texture)
             SDL_DestroyTexture(*texture);
@@ -192,10 +186,19 @@ bool UseWindowSurface()
     if (Renderer)
         SDL_DestroyRenderer(Renderer);
     Renderer = nullptr;
+}
+
+// Leaves the renderer for the window's surface: the CPU scales each frame
+// and the window system copies it. Without vsync there, frames are paced.
+// The surface is had and checked first: where there is none the renderer
+// stays as it was, and the frame never freezes.
+static bool UseWindowSurface()
+{
+    if (NoSurface)
+        return false;
     // X11 has a plain framebuffer (shared memory), which SDL would otherwise
-    // put behind an OpenGL texture. Wayland has none: there SDL's own
-    // streaming texture, drawn 1:1, is the window's surface. SDL decides
-    // once, at the first surface, so this comes before it.
+    // put behind an OpenGL texture. SDL decides once, at the first surface,
+    // so this comes before it.
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(Window);
@@ -203,6 +206,8 @@ bool UseWindowSurface()
         NoSurface = true;
         return false;
     }
+    ForgetRenderer();
+    std::snprintf(RendererName, sizeof RendererName, "software/%s", DriverName);
     CpuPath = true;
     Paced = true;
     SDL_DisplayMode mode;
@@ -254,12 +259,28 @@ static bool UseRenderer()
     return true;
 }
 
-// Where the window has no surface (SDL 2.26 gives a 30-bit X screen none)
-// the CPU still scales, into a streaming texture that the renderer only
-// copies 1:1 to the screen: far less than its own scaling passes cost.
-// The renderer path must be in place; it stays where no texture can be had.
+// SDL 2.26's Wayland driver has no framebuffer of its own: its window
+// surface would be a renderer's streaming texture at the window's logical
+// size, one copy more than ours and doubled again on a scale-2 output. Where
+// the renderer draws more pixels than the window has points (HiDPI), a
+// surface would be doubled likewise. There the CPU scales into our own
+// texture at the renderer's pixels.
+static bool SurfaceBehindTexture()
+{
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0)
+        return true;
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(Window, &w, &h);
+    return Renderer && SDL_GetRendererOutputSize(Renderer, &pw, &ph) == 0 && (pw != w || ph != h);
+}
+
+// The CPU scales into a streaming texture that the renderer only copies 1:1
+// to the screen: far less than its own scaling passes cost. The renderer
+// path must be in place; it stays where no texture can be had.
 static void UseCpuTexture()
 {
+    if (NoCpuTexture)
+        return;
     CpuTextured = true;
     FitShownArea();
     if (CpuTexture) {
@@ -275,41 +296,30 @@ bool LeaveGpu()
 {
     if (CpuPath || CpuTextured)
         return true;
-    if (NoSurface && NoCpuTexture)
-        return Renderer != nullptr; // tried both before: the renderer stays
-    if (SurfaceFormatKnown() && UseWindowSurface())
+    if (!SurfaceBehindTexture() && SurfaceFormatKnown() && UseWindowSurface())
         return true;
-    if (!BackToRenderer()) // made again where the surface was not there after all
+    if (!Renderer)
         return false;
-    if (NoSurface)
-        UseCpuTexture();
+    UseCpuTexture();
     return true;
 }
 
 // The present path for the new window: the renderer where a GPU stands
-// behind it, else the CPU scaler.
+// behind it, else the CPU scaler. The renderer's path is made whole first,
+// so a cheaper one that fails leaves a working picture behind.
 static bool MakePresentPath(bool vsync)
 {
     AskedVsync = vsync;
     PathAsked asked = AskedPath();
-    if (asked == PathAsked::Cpu && SurfaceFormatKnown() && UseWindowSurface())
+    if (asked == PathAsked::Cpu && !SurfaceBehindTexture() && SurfaceFormatKnown() && UseWindowSurface())
         return true; // no renderer is even made
-    if (asked == PathAsked::Cpu)
-        return LeaveGpu();
     if (!CreateRenderer(vsync))
         return false;
-    if (NameRenderer() && asked != PathAsked::Gpu)
+    bool software = NameRenderer();
+    UseRenderer();
+    if (asked == PathAsked::Cpu || (software && asked != PathAsked::Gpu))
         return LeaveGpu();
-    return UseRenderer();
-}
-
-bool BackToRenderer()
-{
-    CpuPath = false;
-    if (!Renderer && !CreateRenderer(AskedVsync))
-        return false;
-    NameRenderer();
-    return UseRenderer();
+    return true;
 }
 
 static void DestroyDisplay()

@@ -18,6 +18,7 @@ bin="$build/quillmoor"
 work=$(mktemp -d)
 check_name="present paths"
 . "$(dirname "$0")/helpers.bash"
+. "$(dirname "$0")/video_frame.bash"
 trap 'stop_x_server; rm -rf "$work"' EXIT
 
 "$build/quillmoor-capture" --dump-assets "$work/assets" >/dev/null
@@ -59,18 +60,6 @@ shoot() {
   return 1
 }
 
-# $1 size: the capture's first video frame at that size, as ffmpeg would
-# get it, as $work/video-$1.png. A stand-in ffmpeg keeps what it is fed.
-video_frame() {
-  local w=${1%x*} h=${1#*x}
-  mkdir -p "$work/fake"
-  printf '#!/bin/sh\ncase "$*" in *pipe:0*) exec cat > "%s" ;; esac\nexit 0\n' "$work/video.rgb" > "$work/fake/ffmpeg"
-  chmod +x "$work/fake/ffmpeg"
-  PATH="$work/fake:$PATH" "$build/quillmoor-capture" --keys escape@1000 --video-size "$1" --video "$work/video.mp4" \
-    </dev/null >/dev/null 2>&1 || return 1
-  head -c $(( w * h * 3 )) "$work/video.rgb" | convert -size "$1" -depth 8 rgb:- "$work/video-$1.png"
-}
-
 for size in 1920x1080 1280x1024 1004x800; do
   start_x_server "$size"
   w=${size%x*} h=${size#*x}
@@ -89,7 +78,7 @@ for size in 1920x1080 1280x1024 1004x800; do
   largest=$(convert "$a" "$b" -compose difference -composite -separate -evaluate-sequence max -format '%[fx:round(maxima * 255)]' info:)
   note "$size: $differing pixels differ, by at most $largest levels"
   check "$size: no pixel differs by more than one level" '[ "$largest" -le 1 ]'
-  check "$size: the capture's video frame of the disk intro" 'video_frame "$size"'
+  check "$size: the capture's video frame of the disk intro" 'video_frame "$build" "$work" "$size"'
   video_differing=$(compare -metric AE "$b" "$work/video-$size.png" null: 2>&1)
   check "$size: the video's picture is the software path's, byte for byte ($video_differing pixels differ)" \
     '[ "$video_differing" = 0 ]'
