@@ -5,6 +5,9 @@
 // stream to the device along the whole graph (a sound card's, Bluetooth
 // headphones'): what has been heard is what was handed over less all of
 // that. SDL's own PipeWire driver guesses instead, and was 30-45 ms off.
+// The show's sound is mixed on PipeWire's realtime thread, a cycle at a
+// time, so a machine kept busy by others does not starve it; the stream
+// holds one cycle's worth, and the show's lock is a mutex of our own.
 // libpipewire is opened at run time, as SDL opens it.
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
@@ -13,16 +16,13 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include "platform/device/library_calls.h"
 #include "platform/device/sdl.h"
 #include "platform/device/sound_output.h"
 #include "platform/sound/output_clock.h"
 
-// About this many of the show's buffers are kept queued in the stream, as
-// the PulseAudio output keeps them: a stall of the loop's thread shorter
-// than about a buffer is not heard. The delay this adds is reported.
-constexpr int QueuedBuffers = 2;
 // How long opening waits for the server: a hung one never answers, and the
 // next driver is then tried.
 constexpr double OpenWaitMs = 2000;
@@ -66,9 +66,14 @@ struct PipewireStream
     bool Started = false;                 // Start was called: cycles are filled
     std::atomic<bool> Gone { false };     // the stream failed or the server went away
     std::atomic<int64_t> Underruns { 0 }; // cycles the graph played without our sound
-    // The loop's thread's, and the show's under the loop's lock:
+    // Held while mixing and while the reports change; the show reads the
+    // clock while it holds the lock itself, so it may be taken twice on
+    // one thread.
+    std::recursive_mutex Lock;
     PlayedReports Played;                 // what the graph said had been heard, and when
     int64_t Written = 0;                  // frames handed to the stream since Start
+    int LastPiece = 0;                    // frames in the buffer handed last
+    bool Raised = false;                  // the mixing thread asked for the priority SDL gives its audio thread
     int64_t LastConsumed = -1;            // frames the graph had taken at the last report
     uint64_t LastTicks = 0;               // the graph's clock then
     int64_t LastNow = 0;                  // the last report's time, to take each once
@@ -94,9 +99,12 @@ static double MonotonicMs()
 
 // The graph's word on its latest cycle, t: frames it has taken of ours are
 // what was written less what still waits in the stream; they are heard
-// after what the resampler holds and the graph's delay to the device. When
-// its clock moved further than what it took of ours, by more than half of
-// it, the graph played on without our sound: a dry spell.
+// after what the resampler holds and the graph's delay to the device. The
+// cycle took the buffer handed last as one block, whose frames a device
+// plays across the cycle: the report stands for the block's middle, as
+// the PulseAudio output's estimator reads the same server's steps. When
+// the graph's clock moved further than what it took of ours, by more than
+// half a cycle, it played on without our sound: a dry spell.
 static void TakeReport(PipewireStream* p, const pw_time& t)
 {
     if (t.rate.denom == 0 || t.now == 0 || t.now == p->LastNow)
@@ -106,12 +114,12 @@ static void TakeReport(PipewireStream* p, const pw_time& t)
     int64_t consumed = p->Written - int64_t(t.queued);
     if (p->LastConsumed >= 0) {
         double ran = double(t.ticks - p->LastTicks) * perTick, took = double(consumed - p->LastConsumed);
-        if (ran - took > 0.5 * ran)
+        if (ran - took > 0.5 * std::max(1, p->LastPiece))
             ++p->Underruns;
     }
     p->LastConsumed = consumed;
     p->LastTicks = t.ticks;
-    double waiting = double(t.buffered) + double(t.delay) * perTick;
+    double waiting = double(t.buffered) + double(t.delay) * perTick + 0.5 * p->LastPiece;
     double age = MonotonicMs() - double(t.now) / 1e6;
     NoteUnderruns(p->Played, p->Underruns.load());
     ReportPlayed(p->Played, PreciseMillis() - age, std::max(0.0, (double(consumed) - waiting) * 1000.0 / p->Rate));
@@ -138,19 +146,26 @@ static int QueueOne(PipewireStream* p)
     d.chunk->size = uint32_t(frames) * 4;
     b->size = uint64_t(frames); // the stream's queued count is then in frames
     p->Written += frames;
+    p->LastPiece = frames;
     Pw.pw_stream_queue_buffer_(p->Stream, b);
     return frames;
 }
 
-// ---- the loop thread's callbacks (the loop's lock held) -------------------------
+// ---- the callbacks: Process on the realtime thread, the rest on the loop's ----
 
-// A buffer is free: the report first, then about QueuedBuffers of the
-// show's buffers kept queued.
+// A cycle begins: its report, then the next cycle's sound.
 static void Process(void* data)
 {
     auto* p = static_cast<PipewireStream*>(data);
+    std::lock_guard<std::recursive_mutex> hold(p->Lock);
     if (!p->Started)
         return;
+    // A client's data thread is an ordinary one unless asked: without this
+    // two busy loops made the sound run dry every two seconds.
+    if (!p->Raised) {
+        p->Raised = true;
+        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
+    }
     pw_time t {};
     if (Pw.pw_stream_get_time_n_(p->Stream, &t, sizeof t) < 0)
         return;
@@ -204,7 +219,8 @@ static bool ConnectStream(PipewireStream* p)
     uint8_t space[1024];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(space, sizeof space);
     const spa_pod* params[1] = { FormatOffer(&b, p->Rate) };
-    auto flags = pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_INACTIVE);
+    auto flags = pw_stream_flags(
+        PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_INACTIVE | PW_STREAM_FLAG_RT_PROCESS);
     Pw.pw_thread_loop_lock_(p->Loop);
     bool asked = Pw.pw_stream_connect_(p->Stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) >= 0;
     Pw.pw_thread_loop_unlock_(p->Loop);
@@ -258,34 +274,32 @@ static PipewireStream* Of(uintptr_t out) { return reinterpret_cast<PipewireStrea
 static void StartPipewire(uintptr_t out)
 {
     PipewireStream* p = Of(out);
+    {
+        std::lock_guard<std::recursive_mutex> hold(p->Lock);
+        p->Started = true;
+    }
     Pw.pw_thread_loop_lock_(p->Loop);
-    p->Started = true;
     Pw.pw_stream_set_active_(p->Stream, true);
     Pw.pw_thread_loop_unlock_(p->Loop);
 }
 
 static void ClosePipewire(uintptr_t out) { Release(Of(out)); }
-static void LockPipewire(uintptr_t out) { Pw.pw_thread_loop_lock_(Of(out)->Loop); }
-static void UnlockPipewire(uintptr_t out) { Pw.pw_thread_loop_unlock_(Of(out)->Loop); }
+static void LockPipewire(uintptr_t out) { Of(out)->Lock.lock(); }
+static void UnlockPipewire(uintptr_t out) { Of(out)->Lock.unlock(); }
 static bool PipewireGone(uintptr_t out) { return Of(out)->Gone; }
 
 static double PipewirePlayedMs(uintptr_t out)
 {
     PipewireStream* p = Of(out);
     double now = PreciseMillis();
-    Pw.pw_thread_loop_lock_(p->Loop);
-    double heard = PlayedHeardMs(p->Played, now);
-    Pw.pw_thread_loop_unlock_(p->Loop);
-    return std::max(0.0, heard);
+    std::lock_guard<std::recursive_mutex> hold(p->Lock);
+    return std::max(0.0, PlayedHeardMs(p->Played, now));
 }
 
 static double PipewireDelayMs(uintptr_t out)
 {
-    PipewireStream* p = Of(out);
-    Pw.pw_thread_loop_lock_(p->Loop);
-    double delay = p->DelayMs;
-    Pw.pw_thread_loop_unlock_(p->Loop);
-    return delay;
+    std::lock_guard<std::recursive_mutex> hold(Of(out)->Lock);
+    return Of(out)->DelayMs;
 }
 
 static int64_t PipewireUnderruns(uintptr_t out) { return Of(out)->Underruns.load(); }
