@@ -20,10 +20,11 @@ DIST = dist
 WEB_PORT ?= 8000
 FUZZ_SECONDS ?= 60
 
-# Debian packages by target. run: only what building and playing the show needs.
+# Debian packages by target. run: only what building and playing the show needs
+# (the sound servers' headers: the desktop and the release's SDL2 open their
+# libraries at run time).
 RUN_PACKAGES = build-essential cmake pkg-config libsdl2-dev libpulse-dev libpipewire-0.3-dev libasound2-dev libpng-dev libvorbis-dev libogg-dev
 CHECK_PACKAGES = $(RUN_PACKAGES) libgtest-dev
-# The release's SDL2 opens PipeWire at run time: its headers must be there.
 RELEASE_PACKAGES = $(RUN_PACKAGES) dpkg-dev binutils
 RELEASE_CHECK_PACKAGES = $(RELEASE_PACKAGES) debootstrap xvfb xdotool x11-utils imagemagick
 VIDEO_PACKAGES = $(RUN_PACKAGES) ffmpeg
