@@ -2,14 +2,5 @@
 # Runs touch_test.mjs on dist/web in Debian's Chromium as a phone;
 # screenshots go to BUILD/web-shots-touch.
 set -euo pipefail
-build=$(cd "$1" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-source=${QUILLMOOR_SOURCE:-$here/../..}
-dist=$source/dist/web
-for need in "$dist/quillmoor.wasm" "$here/node_modules/playwright-core" /usr/bin/chromium; do
-  if [ ! -e "$need" ]; then
-    echo "skipped: $need missing (make web and make test provide it)"
-    exit 77
-  fi
-done
-node "$here/touch_test.mjs" "$dist" "$build/web-shots-touch"
+. "$(dirname "$0")/page_test.bash"
+run_page_test "$1" touch_test.mjs web-shots-touch
