@@ -285,6 +285,11 @@ static void UseCpuTexture()
     FitShownArea();
     if (CpuTexture) {
         std::snprintf(RendererName, sizeof RendererName, "software/%s", DriverName);
+        // Paced by us, as on the window's surface: a vsync wait blocks until
+        // the compositor has drawn, and weston without a GPU drew a scale-2
+        // output at 20 to 40 frames a second where pacing held 60.
+        Paced = true;
+        SDL_RenderSetVSync(Renderer, 0);
         return;
     }
     CpuTextured = false;
