@@ -43,9 +43,10 @@ FUZZ_PACKAGES = $(RUN_PACKAGES) clang libclang-rt-14-dev
 # tests among it, a PulseAudio daemon (with pactl) and a PipeWire one (with
 # wireplumber, its pulse server, a session bus and ALSA's pulse plugin) of
 # the tests' own for Firefox's sound, the sync tests' recordings and the
-# sound-server tests, and weston for native Wayland.
+# sound-server tests, weston for native Wayland, and Xorg with its dummy
+# driver (and xrandr) for a desktop of two monitors.
 TEST_PACKAGES = $(RELEASE_PACKAGES) $(WEB_PACKAGES) $(WEB_TEST_PACKAGES) $(FUZZ_PACKAGES) $(WINDOWS_CHECK_PACKAGES) libgtest-dev libbenchmark-dev \
-	xvfb xdotool x11-utils x11-apps openbox imagemagick sox ffmpeg time \
+	xvfb xdotool x11-utils x11-apps x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy openbox imagemagick sox ffmpeg time \
 	pulseaudio pulseaudio-utils weston pipewire pipewire-bin pipewire-pulse wireplumber libspa-0.2-modules \
 	libasound2-plugins dbus
 
