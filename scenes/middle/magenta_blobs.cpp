@@ -31,17 +31,15 @@ static void MoveBlob(Blob& blob)
     blob.Y = Bounce(blob.Y, blob.VY, 176);
 }
 
-// Adds the light spot into the Canvas at column x, pixel-buffer row y (the
-// buffer is bottom-up, so the spot lands upside down). The pixels are reached
-// by pointer from the buffer start; only the red byte of what is there counts.
-void StampBlob(int64_t x, int64_t y)
+// Adds the light spot into the open Canvas pass at column x, pixel-buffer
+// row y (the buffer is bottom-up, so the spot lands upside down). Only the
+// red byte of what is there counts, so the alpha bytes the stamps leave
+// wrong until EndDraw never matter, and all twenty stamps share one pass
+// (each pass of its own would re-key the whole Canvas once more).
+static void AddBlob(uint8_t* base, int pitch, int64_t x, int64_t y)
 {
-    if (!BeginDraw(SpriteTarget(Canvas)))
-        return;
-    uint8_t* p = PixelBuffer();
-    int pitch = PixelBufferPitch();
     for (int i = 0; i < 64; ++i) {
-        uint8_t* pixel = p + (y + i) * pitch + x * 4;
+        uint8_t* pixel = base + (y + i) * pitch + x * 4;
         const Color* light = LightTable + i * 64;
         for (int j = 0; j < 64; ++j, pixel += 4) {
             int32_t b = ColorRed(light[j]);
@@ -55,19 +53,28 @@ void StampBlob(int64_t x, int64_t y)
             std::memcpy(pixel, &c, 4); // little-endian: red, green, blue, then a zero fourth byte
         }
     }
+}
+
+void StampBlob(int64_t x, int64_t y)
+{
+    if (!BeginDraw(SpriteTarget(Canvas)))
+        return;
+    AddBlob(PixelBuffer(), PixelBufferPitch(), x, y);
     EndDraw();
 }
 
 void MagentaBlobScene()
 {
-    if (BeginDraw(SpriteTarget(Canvas))) {
+    const bool drawing = BeginDraw(SpriteTarget(Canvas));
+    if (drawing)
         FillRect(0, 0, 320, 240, 0);
-        EndDraw();
-    }
     for (Blob& blob : Blobs) {
         MoveBlob(blob);
-        StampBlob(blob.X, blob.Y);
+        if (drawing)
+            AddBlob(PixelBuffer(), PixelBufferPitch(), blob.X, blob.Y);
     }
+    if (drawing)
+        EndDraw();
     BlitOpaque(BloodCellsPicture, 0, 0);
     BlitBlended(Canvas, 0, 0, 120);
 }

@@ -39,6 +39,8 @@ int BlackedTileAt(int index); // square number, in the order the squares went bl
 
 // ---- magenta blobs (magenta_blobs.cpp) ---------------------------------------------
 void StampBlob(int64_t x, int64_t y);
+// The scene's stamp on its own pass: the light spot added at Canvas column x,
+// pixel-buffer row y (bottom-up).
 
 // ---- terrain flight (terrain_flight.cpp) -------------------------------------------
 // The per-slice tables the terrain is drawn from; the same on every frame.
