@@ -1,6 +1,8 @@
 // Slots 9 and 10: the white of the flash dies away, then a grey hilly land,
 // the noise picture used as a height field, scrolls towards the viewer under
 // a cloudy sky, with a bat crossing the top and three flashes at the end.
+#include <algorithm>
+
 #include "scenes/middle/middle.h"
 #include "scenes/scenes.h"
 #include "shell/show.h"
@@ -97,25 +99,38 @@ void WhiteFadeScene()
 // line therefore shows only from its top to just above that run: drawing just
 // that part gives the same Canvas as drawing every line whole from the
 // farthest forward, with about 7000 short lines instead of 48000 long ones.
-static void DrawTerrain(int scroll)
+// Each slice first lists the columns where its line shows, without a branch
+// (whether a line shows is close to a coin toss, so a jump there is mostly
+// mispredicted), then draws just those. A short line is one word stepped up
+// the bottom-up buffer by its pitch, stored as a plain segment would store it
+// (never black, so opaque).
+static void DrawTerrain(int scroll, uint8_t* base, int pitch)
 {
     int16_t covered[320];
     for (int16_t& row : covered)
         row = 240;
+    int16_t shown[320];
+    const int step = pitch / 4;
     for (int i = TerrainSlices - 1; i >= 0; --i) {
         const Color* noiseRow = NoisePixels + (TerrainRows[i] + scroll) % 300 * 300;
         const int16_t* columns = TerrainColumns[i];
         const int16_t* tops = TerrainTops[i];
+        int count = 0;
         for (int k = 0; k < 320; ++k) {
+            shown[count] = int16_t(k);
+            count += tops[ColorRed(noiseRow[columns[k]])] < covered[k]; // a black sample has height 0
+        }
+        for (int n = 0; n < count; ++n) {
+            const int k = shown[n];
             Color p = noiseRow[columns[k]];
-            int32_t r = ColorRed(p);
-            int32_t y = tops[r]; // a black sample has height 0
-            if (y >= covered[k])
-                continue;
-            if (r == 0)
+            const int32_t y = std::max<int32_t>(tops[ColorRed(p)], 0);
+            if (ColorRed(p) == 0)
                 p = MakeColor(1, 1, 1); // never pure black, so never see-through
-            DrawSegment(k, y, 1, covered[k] - y, p);
-            covered[k] = int16_t(y);
+            const uint32_t word = (p & 0xffffff) | 0xff000000u;
+            uint32_t* pixel = reinterpret_cast<uint32_t*>(base + (240 - covered[k]) * pitch) + k;
+            for (int rows = covered[k] - y; rows > 0; --rows, pixel += step)
+                *pixel = word;
+            covered[k] = int16_t(std::min<int32_t>(y, covered[k]));
         }
     }
 }
@@ -141,7 +156,7 @@ void TerrainFlightScene()
     BlitOpaque(CloudsPicture, 0, 0);
     if (BeginDraw(SpriteTarget(Canvas))) {
         FillRect(0, 0, 320, 240, 0);
-        DrawTerrain(scroll);
+        DrawTerrain(scroll, PixelBuffer(), PixelBufferPitch());
         EndDraw();
         TerrainEvents();
     }
