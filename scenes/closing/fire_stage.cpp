@@ -61,17 +61,19 @@ static void UpdateBand(int64_t t)
 
 // Odd columns dark red or black, even ones bright or dull yellow, on the
 // bottom row and the same on the top row. Columns 0 and 319 stay unfed.
-static void FeedEmbers()
+static void FeedEmbers(uint8_t* base, int64_t pitch)
 {
+    uint32_t* const bottom = CanvasRow(base, pitch, 239);
+    uint32_t* const top = CanvasRow(base, pitch, 0);
     for (int i = 1; i <= 317; i += 2) {
         const int32_t r = RandomInt(1);
         const int32_t s = RandomInt(10);
         const int32_t red = r == 1 ? 125 : 0;
         const int32_t yellow = s > 5 ? 255 : 50;
-        PutPixel(i + 1, 239, MakeColor(yellow, yellow, 0));
-        PutPixel(i, 239, MakeColor(red, 0, 0));
-        PutPixel(i, 0, MakeColor(red, 0, 0));
-        PutPixel(i + 1, 0, MakeColor(yellow, yellow, 0));
+        const uint32_t ember = CanvasWord(MakeColor(red, 0, 0));
+        const uint32_t flame = CanvasWord(MakeColor(yellow, yellow, 0));
+        bottom[i] = top[i] = ember;
+        bottom[i + 1] = top[i + 1] = flame;
     }
 }
 
@@ -80,10 +82,8 @@ static void FeedEmbers()
 // top band is only ever written, as the mirror row 239 - y. Red and blue are
 // summed together in the two halves of one word (four bytes sum to at most
 // 1020, so neither half carries into the other), green apart.
-static void SpreadFire()
+static void SpreadFire(uint8_t* base, int64_t pitch)
 {
-    uint8_t* const base = PixelBuffer();
-    const int64_t pitch = PixelBufferPitch();
     for (int j = 2; j <= 49; ++j) {
         uint32_t* const here = CanvasRow(base, pitch, 240 - j);
         const uint32_t* const below = CanvasRow(base, pitch, 241 - j);
@@ -92,8 +92,7 @@ static void SpreadFire()
             const uint32_t a = below[k], b = below[k - 1], c = here[k], d = below[k + 1];
             const uint32_t redBlue = (a & 0xff00ff) + (b & 0xff00ff) + (c & 0xff00ff) + (d & 0xff00ff);
             const uint32_t green = (a >> 8 & 0xff) + (b >> 8 & 0xff) + (c >> 8 & 0xff) + (d >> 8 & 0xff);
-            const Color fire
-                = MakeColor(FireCutoff[redBlue & 0xffff], FireCutoff[green], FireCutoff[redBlue >> 16]);
+            const Color fire = MakeColor(FireCutoff[redBlue & 0xffff], FireCutoff[green], FireCutoff[redBlue >> 16]);
             const uint32_t word = CanvasWord(fire);
             here[k] = word;
             mirror[k] = word;
@@ -136,41 +135,17 @@ static void BlitStageAndSlide(int64_t t)
         SlideY = SlideY + 2.5f;
 }
 
-void FireStageScene()
-{
-    const int64_t t = Millis() - ShowStart;
-    if (BeginDraw(SpriteTarget(Canvas))) {
-        SetDrawMode(0);
-        if (!StageCleared) {
-            FillRect(0, 0, 320, 240, 0);
-            StageCleared = true;
-        }
-        UpdateBand(t);
-        FeedEmbers();
-        SpreadFire();
-        DrawFireRules();
-        EndDraw();
-        MoveSpot();
-        if (!SpotStopped)
-            StampLightSpot(SpotX, SpotY, SpotMode);
-        StepWanderPhases(SpotPhaseX, SpotPhaseY);
-    }
-    BlitStageAndSlide(t);
-}
-
 // Adds the brush's brightness to the red already there, unclamped: MakeColor
 // does not mask, so a sum past 255 carries into the next byte and the trail
 // wraps to dark and brightens again (rings). The buffer word is little-endian
 // red first, the layout of a Color, so it is written whole. EndDraw then
-// rederives the alpha bytes the carry may have touched.
-void StampLightSpot(int64_t x, int64_t y, int64_t mode)
+// rederives the alpha bytes the carry may have touched. Only the red byte of
+// what is there is read, so the spot goes into the fire's own pass before its
+// EndDraw: no second pass re-keys the whole Canvas.
+static void AddLightSpot(uint8_t* base, int64_t pitch, int64_t x, int64_t y, int64_t mode)
 {
     if (mode != 0 && mode != 1)
         return;
-    if (!BeginDraw(SpriteTarget(Canvas)))
-        return;
-    uint8_t* const base = PixelBuffer();
-    const int64_t pitch = PixelBufferPitch();
     const int32_t greenOn = mode == 0 ? 1 : 0;
     const int32_t blueOn = mode == 1 ? 1 : 0;
     const Color* brush = LightTable;
@@ -185,5 +160,34 @@ void StampLightSpot(int64_t x, int64_t y, int64_t mode)
             std::memcpy(p, &word, 4);
         }
     }
+}
+
+void StampLightSpot(int64_t x, int64_t y, int64_t mode)
+{
+    if (!BeginDraw(SpriteTarget(Canvas)))
+        return;
+    AddLightSpot(PixelBuffer(), PixelBufferPitch(), x, y, mode);
     EndDraw();
+}
+
+void FireStageScene()
+{
+    const int64_t t = Millis() - ShowStart;
+    if (BeginDraw(SpriteTarget(Canvas))) {
+        SetDrawMode(0);
+        if (!StageCleared) {
+            FillRect(0, 0, 320, 240, 0);
+            StageCleared = true;
+        }
+        UpdateBand(t);
+        FeedEmbers(PixelBuffer(), PixelBufferPitch());
+        SpreadFire(PixelBuffer(), PixelBufferPitch());
+        DrawFireRules();
+        MoveSpot();
+        if (!SpotStopped)
+            AddLightSpot(PixelBuffer(), PixelBufferPitch(), SpotX, SpotY, SpotMode);
+        EndDraw();
+        StepWanderPhases(SpotPhaseX, SpotPhaseY);
+    }
+    BlitStageAndSlide(t);
 }
