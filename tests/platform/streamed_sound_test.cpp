@@ -8,9 +8,11 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "platform/device/headless.h"
 #include "platform/sound/resample.h"
+#include "platform/sound/vorbis_stream.h"
 #include "platform/sound.h"
 #include "shell/assets.h"
 #include "tests/vorbis_reference.h"
@@ -177,6 +179,62 @@ TEST(StreamedLyingStream, EndsWhereTheStreamEndsNotWhereItClaims)
     // A skip past the real end plays nothing.
     EXPECT_EQ(Play(s, 10000, 3000), Expected(whole, 441000, 3000)) << "a skip past the real end";
     ReleaseSound(s);
+}
+
+// Where the output mixes on a thread of its own, a worker decodes the music
+// and sleeps until a read or a skip gives it work. Here a mixer thread of the
+// test's reads each run in device-sized pieces, each piece again until it
+// comes out as the one pass has it: what is not decoded yet plays as silence,
+// and only the reads' wake-ups bring the worker on. A lost wake-up leaves a
+// piece silent for good; the cap on tries is only there so that fails
+// instead of hanging, far beyond what any piece needs.
+struct WorkerRun
+{
+    const char* What;
+    int64_t At;     // first output frame, after a skip there
+    int64_t Frames; // output frames read
+};
+
+const WorkerRun WorkerRuns[] = {
+    { "from the start, over three rings' worth", 0, 44100 * 10 },
+    { "a skip forward", 150001 * 441 / 10, 44100 },
+    { "backwards, far", 99700 * 441 / 10, 44100 },
+    { "past the end", 9000000, 3000 },
+    { "from the start again", 0, 44100 },
+};
+
+TEST(StreamedWorker, ReadsOnTheOutputsThreadPlayTheBitsOfOnePass)
+{
+    const EmbeddedFile& f = FindEmbeddedFile("Music.ogg");
+    std::vector<int16_t> whole = OnePass(f.Data, f.Size);
+    ASSERT_LT(int64_t(whole.size() / 2), 9000000);
+    auto source = OpenStreamedVorbis(f.Data, f.Size, 1);
+    ASSERT_NE(source, nullptr);
+    for (const WorkerRun& run : WorkerRuns) {
+        const int64_t at = run.At;
+        ASSERT_TRUE(PrepareRange(*source, at, true)) << run.What;
+        int64_t wrong = -1;
+        std::thread mixer([&] {
+            constexpr int64_t Piece = 512;
+            int16_t out[2 * Piece];
+            for (int64_t first = at; first < at + run.Frames && wrong < 0; first += Piece) {
+                const int64_t n = std::min(Piece, at + run.Frames - first);
+                const std::vector<int16_t> expected = Expected(whole, first, int(n));
+                bool same = false;
+                for (int tries = 0; !same && tries < 1000000; ++tries) {
+                    ResampleRange(*source, first, n, out);
+                    same = std::equal(expected.begin(), expected.end(), out);
+                    if (!same)
+                        std::this_thread::yield();
+                }
+                if (!same)
+                    wrong = first;
+            }
+        });
+        mixer.join();
+        EXPECT_EQ(wrong, -1) << run.What << ": the piece from this frame never came";
+    }
+    source.reset(); // the worker is told to stop and joined
 }
 
 } // namespace
