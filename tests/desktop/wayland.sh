@@ -16,7 +16,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 command -v weston >/dev/null || { note "SKIPPED: no weston (make test installs it)"; exit 77; }
 work=$(mktemp -d)
 chmod 700 "$work"
-trap 'kill "${weston:-0}" 2>/dev/null; wait "${weston:-0}" 2>/dev/null; stop_x_server; rm -rf "$work"' EXIT
+# stop_weston, not a bare kill: with no weston left, "kill 0" would end the
+# whole process group, the test runner with it.
+trap '[ -n "${weston:-}" ] && stop_weston; stop_x_server; rm -rf "$work"' EXIT
 start_x_server 1920x1440
 
 # $1 scale: weston with an 800 x 600 output at that scale; sets weston (its
@@ -35,8 +37,10 @@ start_weston() {
 }
 
 stop_weston() {
-  kill "$weston" 2>/dev/null
-  wait "$weston" 2>/dev/null
+  if [ -n "${weston:-}" ]; then
+    kill "$weston" 2>/dev/null
+    wait "$weston" 2>/dev/null
+  fi
   weston=""
 }
 
