@@ -26,30 +26,23 @@ function driver(page) {
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     click: selector => page.click(selector),
     dblclick: selector => page.click(selector, { count: 2 }),
-    press: key => pressOrDispatch(page, key === 'f' ? 'KeyF' : key, lines),
+    press: key => dispatchKey(page, key === 'f' ? 'KeyF' : key),
     screenshot: path => page.screenshot({ path }),
     console: () => lines,
     fullScreen: false,
   };
 }
 
-// Firefox's input action can hang with the page busy on a loaded machine
-// (it then times out only after the protocol's three minutes). The key is
-// then sent as the page's own event, which reaches the same handler: BiDi's
-// input is not a trusted event to Firefox either. The hung action is noted.
-const PressWaitMs = 15000;
-async function pressOrDispatch(page, key, lines) {
-  const pressed = page.keyboard.press(key).then(() => true, () => false);
-  const inTime = await Promise.race([pressed, sleep(PressWaitMs).then(() => false)]);
-  if (inTime)
-    return;
-  console.log(`note: Firefox's input action for ${key} hung ${PressWaitMs} ms; the page's own key event is sent`);
-  lines.push(`note: ${key} dispatched`);
+// Keys go in as the page's own events, which reach the same handler: BiDi's
+// input is not a trusted event to Firefox either, and on a loaded machine
+// its key action could hang for the protocol's three minutes, holding every
+// later command (an evaluate, a screenshot) behind it.
+async function dispatchKey(page, code) {
   await page.evaluate(code => {
     const key = code === 'KeyF' ? 'f' : code === 'Space' ? ' ' : code;
     for (const type of ['keydown', 'keyup'])
       window.dispatchEvent(new KeyboardEvent(type, { key, code, bubbles: true }));
-  }, key);
+  }, code);
 }
 
 async function launch(pulseServer, profile) {
