@@ -35,15 +35,17 @@
 #     out, so it is run by hand until that is found)
 #   pipewire-native: PipeWire whose pulse server the show cannot reach (a
 #     desktop without pipewire-pulse): the show falls through to its own
-#     PipeWire output; the recorder still uses the pulse server
+#     PipeWire output; the recorder still uses the pulse server (run by
+#     hand, not by make test: from one whole show to the next the cues
+#     moved together by up to 35 ms, the last fresh-clone run's sound
+#     19-21 ms before the picture raw and 31-33 ms calibrated)
 #   sdl-pipewire: the same, with SDL's pipewire driver named by the viewer
 #   alsa: ALSA whose default device is its pulse plugin on a PulseAudio
 #     daemon, with no sound server the show can reach itself: the show
 #     falls through to its own ALSA output (run by hand, not by make test:
 #     in a fresh-clone run the sound came 38-56 ms before the picture at
-#     every cue of a whole show,
-#     and the plugin's reports in a stream's first two seconds were seen to
-#     jump by 1.7 s; until that is understood it would fail at random)
+#     every cue of a whole show, and the plugin's reports in a stream's
+#     first two seconds were seen to jump by 1.7 s)
 #   sdl-alsa: the same, with SDL's alsa driver named by the viewer
 # On the PipeWire stacks the server keeps no log of dry spells: the show's
 # output reports them, and the count is shown, not judged.
