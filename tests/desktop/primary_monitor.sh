@@ -50,12 +50,7 @@ xrandr --output DUMMY1 --mode 800x600 --pos 1024x0 --primary
 monitors=$(xrandr --listmonitors)
 check "two monitors, the primary at (1024, 0)" \
   'grep -q "+\*DUMMY1 800/[0-9]*x600/[0-9]*+1024+0" <<<"$monitors" && grep -q "+DUMMY0 1024/[0-9]*x768/[0-9]*+0+0" <<<"$monitors"'
-openbox >/dev/null 2>&1 &
-x_wm=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+start_window_manager
 
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null "$bin" >/dev/null 2>"$work/err.txt" &
 pid=$!
@@ -74,12 +69,7 @@ drawn=$(convert "$work/root.png" -crop 800x600+1024+0 -format '%[fx:mean]' info:
 check "the picture is drawn on the primary monitor (mean $drawn)" 'awk "BEGIN{exit !($drawn > 0.05)}"'
 other=$(convert "$work/root.png" -crop 1024x768+0+0 -format '%[fx:maxima]' info:)
 check "the monitor at (0, 0) is left alone (brightest $other)" '[ "$other" = 0 ]'
-xdotool key Escape
-ended=no
-wait_gone $pid 10 && ended=yes
-[ $ended = yes ] || kill -KILL $pid
-wait $pid
-status=$?
+end_with_escape $pid
 check "Escape ends it with status 0 (got $status)" '[ $ended = yes ] && [ $status -eq 0 ]'
 [ $fail = 0 ] || cat "$work/err.txt"
 exit $fail

@@ -83,12 +83,7 @@ on_weston() {
   xdotool key space 2>/dev/null
   sleep 2
   check "scale $scale: still running after Space" 'kill -0 $pid 2>/dev/null'
-  xdotool key Escape 2>/dev/null
-  ended=no
-  wait_gone $pid 10 && ended=yes
-  [ $ended = yes ] || kill -KILL $pid
-  wait $pid
-  status=$?
+  end_with_escape $pid
   check "scale $scale: Escape ends it with status 0 (got $status)" '[ $ended = yes ] && [ $status -eq 0 ]'
   check "scale $scale: it never said it could not open" '! grep -q "^Error" "$work/err.txt"'
   renderer=$(sed -n 's/^renderer=//p' "$work/out.txt")

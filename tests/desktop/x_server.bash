@@ -15,9 +15,14 @@ start_x_server() {
   rm -f "$number"
   export DISPLAY=$x_display
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  start_window_manager
+}
+
+# openbox on $DISPLAY, as a desktop has; sets x_wm. It is up once it has
+# claimed the screen.
+start_window_manager() {
   openbox >/dev/null 2>&1 &
   x_wm=$!
-  # The window manager is up once it has claimed the screen.
   for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
