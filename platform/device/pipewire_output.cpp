@@ -5,9 +5,10 @@
 // stream to the device along the whole graph (a sound card's, Bluetooth
 // headphones'): what has been heard is what was handed over less all of
 // that. SDL's own PipeWire driver guesses instead, and was 30-45 ms off.
-// The show's sound is mixed on PipeWire's realtime thread, a cycle at a
-// time, so a machine kept busy by others does not starve it; the stream
-// holds one cycle's worth, and the show's lock is a mutex of our own.
+// The show's sound is mixed on the stream's data thread, a cycle at a
+// time, at the priority SDL gives its audio thread, so a machine kept busy
+// by others starves it less; the stream holds one cycle's worth, and the
+// show's lock is a mutex of our own.
 // libpipewire is opened at run time, as SDL opens it.
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
@@ -127,13 +128,13 @@ static void TakeReport(PipewireStream* p, const pw_time& t)
 }
 
 // One buffer of the show's sound into the stream, of what the graph asks a
-// cycle, so that each cycle takes whole ones; the frames queued, 0 when the
-// stream has no buffer free.
-static int QueueOne(PipewireStream* p)
+// cycle, so that each cycle takes whole ones; none when the stream has no
+// buffer free.
+static void QueueOne(PipewireStream* p)
 {
     pw_buffer* b = Pw.pw_stream_dequeue_buffer_(p->Stream);
     if (!b)
-        return 0;
+        return;
     spa_data& d = b->buffer->datas[0];
     int frames = b->requested ? int(b->requested) : p->Frames / 2;
     frames = std::min(frames, int(d.maxsize / 4));
@@ -148,10 +149,9 @@ static int QueueOne(PipewireStream* p)
     p->Written += frames;
     p->LastPiece = frames;
     Pw.pw_stream_queue_buffer_(p->Stream, b);
-    return frames;
 }
 
-// ---- the callbacks: Process on the realtime thread, the rest on the loop's ----
+// ---- the callbacks: Process on the stream's data thread, the rest on the loop's ----
 
 // A cycle begins: its report, then the next cycle's sound.
 static void Process(void* data)
